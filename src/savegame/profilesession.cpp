@@ -300,10 +300,9 @@ void TProfileSession::StartUnknownDistancesThread(TProfileLoadContext &Context)
         others.ProfileFolders << FProfileList.At(i)->ProfilePath();
     if (FCurrentProfile)
         others.LoadedSave = FCurrentProfile->GameFilePath();
-    others.LoadedMapKey = FMapKey;
-    others.LoadedSaveTime = FSaveTime;
     others.DecrypterFolder = QFileInfo(Context.Decrypter.DecrypterPath()).path();
     FLearner = std::make_unique<TGetUnkownDistances>(FGameSaveLines, catalogue->Distances, std::move(others));
+    FLearner->SetLoadedSave(FMapKey, FSaveTime);
     // Delivered on the main thread (the thread object lives there), after the table was swapped.
     QObject::connect(FLearner.get(), &TGetUnkownDistances::DistancesLearned, FLearner.get(), [this, catalogue](int) {
         if (const auto table = catalogue->Distances.Snapshot())

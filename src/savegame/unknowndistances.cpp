@@ -209,8 +209,8 @@ void TGetUnkownDistances::run()
     const std::vector<TLearnedDistance> collected = CollectOfferedDistances(FLines, &FStop, skip);
     FLines.Clear();
     FCollected = int(collected.size());
-    const QString mapKey = FOthers.LoadedMapKey.isEmpty() ? FDistances.MapKey() : FOthers.LoadedMapKey;
-    if (!HandOver(mapKey, collected, FOthers.LoadedSaveTime) || FStop.load())
+    const QString mapKey = FLoadedMapKey.isEmpty() ? FDistances.MapKey() : FLoadedMapKey;
+    if (!HandOver(mapKey, collected, FLoadedSaveTime) || FStop.load())
         return;
     LearnFromOtherSaves(skip);
 }

@@ -38,10 +38,6 @@ struct TOtherSaves {
     QStringList ProfileFolders; // every profile found; their "save/<name>/game.sii" are read
     QString LoadedSave;         // the loaded quick-save, already read from memory
     QString DecrypterFolder;    // where SII_Decrypt.exe lies, for saves that are not plain text
-    // The loaded save's map (empty: the map in use) and when it was made (seconds since 1970).
-    // Every other save teaches the map of its own profile, dated by its own time.
-    QString LoadedMapKey;
-    qint64 LoadedSaveTime = 0;
 };
 
 class TGetUnkownDistances : public QThread {
@@ -53,6 +49,15 @@ public:
     TGetUnkownDistances(const TGameSaveLines &Lines, TDistances &Distances, TOtherSaves Others = {},
                         QObject *Parent = nullptr);
     ~TGetUnkownDistances() override;
+
+    // The loaded save's map (unset: the map in use) and when it was made (seconds since 1970; unset:
+    // undated). Every other save teaches the map of its own profile, dated by its own time. Call
+    // before start().
+    void SetLoadedSave(const QString &MapKey, qint64 SaveTime)
+    {
+        FLoadedMapKey = MapKey;
+        FLoadedSaveTime = SaveTime;
+    }
 
     // Asks the run to end; it does within one step (or once the decrypter is done with the save
     // it converts) and then hands nothing more over.
@@ -81,6 +86,8 @@ private:
     TGameSaveLines FLines;
     TDistances &FDistances;
     TOtherSaves FOthers;
+    QString FLoadedMapKey;
+    qint64 FLoadedSaveTime = 0;
     std::atomic<bool> FStop{false};
     int FCollected = 0;
     bool FHandedOver = false;

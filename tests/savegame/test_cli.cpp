@@ -89,7 +89,9 @@ private slots:
         const Run run = RunCli({"inspect", path, "--json"}, home.path());
         QCOMPARE(run.ExitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(run.Out).object();
-        QCOMPARE(o.keys().size(), 15);
+        QCOMPARE(o.keys().size(), 16);
+        // A save outside a profile's folder is read for the standard map.
+        QCOMPARE(o.value("map").toString(), QString("ets2"));
         for (const char *key : {"game_time", "companies", "company_branches", "profile_cities", "countries",
                                 "compatible_cargos", "cargo_trailer_items", "job_offers", "learnable_distances",
                                 "known_pairs", "learnt_pairs", "estimated_pairs", "unknown_pairs"})
