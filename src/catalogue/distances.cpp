@@ -225,8 +225,8 @@ TLearntDistances TLearntDistances::Parse(const QByteArray &Bytes, qint64 Now, TR
         qint64 km = 0;
         qint64 ferry = 0;
         qint64 time = 0;
-        if (f.size() < 5 || !ParseInt64(f[2], km) || !ParseInt64(f[3], ferry) || !ParseInt64(f[4], time) ||
-            km > kMaxPlausibleKm || ferry < -1 || time < 0 ||
+        if (f.size() < 5 || !ParseInt64(f[2], km) || !ParseInt64(f[3], ferry) || !ParseInt64(f[4], time) || km < 1 ||
+            km > kMaxPlausibleKm || ferry < -1 || ferry > kMaxPlausibleFerryMinutes || time < 0 ||
             !IsPlausibleOffer(f[0].toString(), f[1].toString(), std::int32_t(km), std::int32_t(ferry))) {
             ++report.Rejected;
             continue;
