@@ -161,8 +161,7 @@ std::pair<QString, QString> PairKey(const QString &A, const QString &B)
 
 } // namespace
 
-TCityLocator::TCityLocator(const std::vector<TLocatorOffer> &Offers, TLocatorOptions Options)
-    : FOptions(Options)
+TCityLocator::TCityLocator(const std::vector<TLocatorOffer> &Offers, TLocatorOptions Options) : FOptions(Options)
 {
     QHash<std::pair<QString, QString>, std::vector<std::int32_t>> offered;
     QSet<std::pair<QString, QString>> byFerry;

@@ -40,19 +40,19 @@ struct TLocatorOffer {
 struct TLocatorOptions {
     double RoadKmPerUnit = kLocatorRoadKmPerUnit;
     int MinAnchors = 3;
-    double MaxUncertainty = 4000.0;   // map units (one standard deviation along the worst axis)
-    double MaxMedianResidual = 0.20;  // of the road distance
-    int MaxRounds = 5;                // located cities anchor others for at most this many rounds
+    double MaxUncertainty = 4000.0;  // map units (one standard deviation along the worst axis)
+    double MaxMedianResidual = 0.20; // of the road distance
+    int MaxRounds = 5;               // located cities anchor others for at most this many rounds
 };
 
 // A city placed by the fit.
 struct TLocatedCity {
     QString City;
-    QPointF Position;             // map units (x, z)
-    double Uncertainty = 0;       // map units
-    double MedianResidual = 0;    // |straight-line estimate - road distance| / road distance
-    int Anchors = 0;              // road distances the fit used
-    int Round = 1;                // 1: from known positions only; later: also from located cities
+    QPointF Position;          // map units (x, z)
+    double Uncertainty = 0;    // map units
+    double MedianResidual = 0; // |straight-line estimate - road distance| / road distance
+    int Anchors = 0;           // road distances the fit used
+    int Round = 1;             // 1: from known positions only; later: also from located cities
 };
 
 // Why a fit placed no city.

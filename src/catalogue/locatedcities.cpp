@@ -88,8 +88,8 @@ QString TLocatedCities::FileName(const QString &MapKey)
     QString safe;
     for (const QChar c : MapKey.left(100)) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                        u == u'-' || u == u'_' || u == u'.';
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' ||
+                        u == u'_' || u == u'.';
         safe += ok ? c : QChar(u'_');
     }
     return QStringLiteral("located-cities-%1.dat").arg(safe);
@@ -136,9 +136,8 @@ QByteArray TLocatedCities::Serialise() const
                      "\n# city;x;z;uncertainty (map units);anchors;save time (s since 1970)\n";
     for (const TLocatedCity &fit : Located()) {
         out += fit.City.toLatin1() + ';' + QByteArray::number(fit.Position.x(), 'f', 1) + ';' +
-               QByteArray::number(fit.Position.y(), 'f', 1) + ';' + QByteArray::number(fit.Uncertainty, 'f', 1) +
-               ';' + QByteArray::number(fit.Anchors) + ';' +
-               QByteArray::number(FCities.value(fit.City).SaveTime) + '\n';
+               QByteArray::number(fit.Position.y(), 'f', 1) + ';' + QByteArray::number(fit.Uncertainty, 'f', 1) + ';' +
+               QByteArray::number(fit.Anchors) + ';' + QByteArray::number(FCities.value(fit.City).SaveTime) + '\n';
     }
     return out;
 }

@@ -12,11 +12,11 @@ namespace {
 
 // A small map: cities with true positions, some of which the locator is told.
 const QHash<QString, QPointF> kTruth{
-    {QStringLiteral("north"), {0, -20000}},    {QStringLiteral("east"), {22000, 3000}},
-    {QStringLiteral("south"), {-2000, 21000}}, {QStringLiteral("west"), {-19000, -1000}},
-    {QStringLiteral("far"), {30000, -25000}},  {QStringLiteral("hidden"), {1500, 1200}},
+    {QStringLiteral("north"), {0, -20000}},      {QStringLiteral("east"), {22000, 3000}},
+    {QStringLiteral("south"), {-2000, 21000}},   {QStringLiteral("west"), {-19000, -1000}},
+    {QStringLiteral("far"), {30000, -25000}},    {QStringLiteral("hidden"), {1500, 1200}},
     {QStringLiteral("beyond"), {-16000, 30000}}, {QStringLiteral("line1"), {-20000, 0}},
-    {QStringLiteral("line2"), {0, 0}},         {QStringLiteral("line3"), {20000, 0}},
+    {QStringLiteral("line2"), {0, 0}},           {QStringLiteral("line3"), {20000, 0}},
     {QStringLiteral("above"), {3000, -15000}},
 };
 
@@ -46,8 +46,7 @@ double ErrorOf(const TLocatedCity &City)
 
 const TLocatedCity *Find(const std::vector<TLocatedCity> &Located, const QString &City)
 {
-    const auto it = std::find_if(Located.begin(), Located.end(),
-                                 [&](const TLocatedCity &C) { return C.City == City; });
+    const auto it = std::find_if(Located.begin(), Located.end(), [&](const TLocatedCity &C) { return C.City == City; });
     return it == Located.end() ? nullptr : &*it;
 }
 
