@@ -252,7 +252,8 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
     return result;
 }
 
-std::shared_ptr<const TDistanceTable> TDistanceTable::WithPositions(std::shared_ptr<const TCityPositions> Positions) const
+std::shared_ptr<const TDistanceTable>
+TDistanceTable::WithPositions(std::shared_ptr<const TCityPositions> Positions) const
 {
     auto table = std::make_shared<TDistanceTable>(*this);
     table->FPositions = std::move(Positions);

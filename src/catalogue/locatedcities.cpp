@@ -1,5 +1,6 @@
 #include "catalogue/locatedcities.h"
 
+#include "catalogue/mapknowledge.h"
 #include "shared/files.h"
 
 #include <QDir>
@@ -81,18 +82,9 @@ bool ParseLine(QByteArrayView Line, TRememberedCity &City)
 
 } // namespace
 
-QString TLocatedCities::FileName(const QString &MapKey)
+QString TLocatedCities::FileName()
 {
-    if (MapKey.isEmpty())
-        return QStringLiteral("located-cities.dat");
-    QString safe;
-    for (const QChar c : MapKey.left(100)) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' ||
-                        u == u'_' || u == u'.';
-        safe += ok ? c : QChar(u'_');
-    }
-    return QStringLiteral("located-cities-%1.dat").arg(safe);
+    return MapPositionsFileName();
 }
 
 TLocatedCities TLocatedCities::Parse(const QByteArray &Bytes, bool *Sound)
@@ -142,13 +134,13 @@ QByteArray TLocatedCities::Serialise() const
     return out;
 }
 
-TLocatedCities TLocatedCities::Read(const QString &Folder, const QString &MapKey, bool *Sound)
+TLocatedCities TLocatedCities::Read(const QString &MapFolder, bool *Sound)
 {
     if (Sound)
         *Sound = true;
-    if (Folder.isEmpty())
+    if (MapFolder.isEmpty())
         return {};
-    QFile file(QDir(Folder).filePath(FileName(MapKey)));
+    QFile file(QDir(MapFolder).filePath(FileName()));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // One byte more than allowed tells that there is more.
@@ -156,9 +148,14 @@ TLocatedCities TLocatedCities::Read(const QString &Folder, const QString &MapKey
     return Parse(bytes, Sound);
 }
 
-bool TLocatedCities::Write(const QString &Folder, const QString &MapKey, QString *Error) const
+bool TLocatedCities::Write(const QString &MapFolder, QString *Error) const
 {
-    return WriteFileAtomically(QDir(Folder).filePath(FileName(MapKey)), Serialise(), Error);
+    if (MapFolder.isEmpty() || !QDir().mkpath(MapFolder)) {
+        if (Error)
+            *Error = QStringLiteral("No folder for the located cities.");
+        return false;
+    }
+    return WriteFileAtomically(QDir(MapFolder).filePath(FileName()), Serialise(), Error);
 }
 
 int TLocatedCities::Merge(const std::vector<TLocatedCity> &Located, qint64 SaveTime)

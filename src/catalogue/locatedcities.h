@@ -1,6 +1,6 @@
 // The city positions located from a map's job offers, remembered between runs in a file of their
-// own beside the learnt distances ("located-cities.dat" for the standard map, one file per other
-// map). A later save of the same map replaces what an earlier one placed.
+// own in the map's knowledge folder, beside its learnt distances (catalogue/mapknowledge.h). A
+// later save of the same map replaces what an earlier one placed.
 #pragma once
 
 #include "catalogue/citylocator.h"
@@ -24,8 +24,7 @@ public:
     static constexpr qint64 kMaxFileBytes = 2 * 1024 * 1024;
     static constexpr int kMaxCities = 20000;
 
-    // The file of a map: MapKey empty for the standard map of the game.
-    static QString FileName(const QString &MapKey);
+    static QString FileName();
 
     // Lines "city;x;z;uncertainty;anchors;save time" after a "# ... format N" line. Lines that are
     // not sound (fields missing or out of range, a city twice) are left out, as is what lies
@@ -34,10 +33,10 @@ public:
     static TLocatedCities Parse(const QByteArray &Bytes, bool *Sound = nullptr);
     QByteArray Serialise() const;
 
-    // The map's file in Folder; empty when there is none. Reads at most kMaxFileBytes of it.
-    static TLocatedCities Read(const QString &Folder, const QString &MapKey, bool *Sound = nullptr);
-    // Writes it atomically (a temporary file renamed over the old one).
-    bool Write(const QString &Folder, const QString &MapKey, QString *Error = nullptr) const;
+    // The file in a map's folder; empty when there is none. Reads at most kMaxFileBytes of it.
+    static TLocatedCities Read(const QString &MapFolder, bool *Sound = nullptr);
+    // Writes it atomically (a temporary file renamed over the old one), making the folder if needed.
+    bool Write(const QString &MapFolder, QString *Error = nullptr) const;
 
     // Takes the cities one save placed: each replaces what is remembered of it unless that came
     // from a newer save. Returns how many changed.

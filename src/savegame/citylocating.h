@@ -18,8 +18,9 @@ struct TCityLocating {
     QString Error;
 };
 
-// The map's remembered cities, from the file beside the learnt distances, into the table. A small
-// file: cheap enough for the window's thread at a profile load.
+// The map's remembered cities, from its knowledge folder below the learnt distances' folder, into
+// the table (none for a map without). A small file: cheap enough for the window's thread at a
+// profile load.
 int UseRememberedCities(TDistances &Distances, const QString &MapKey);
 
 // Places the cities of Offers that the map's data has no position for (LocateCities' rounds on

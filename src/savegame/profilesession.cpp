@@ -4,6 +4,8 @@
 #include "lang/languages.h"
 #include "lang/textformat.h"
 #include "savegame/backup.h"
+#include "savegame/citylocating.h"
+#include "savegame/mapkey.h"
 #include "savegame/saveinspection.h"
 #include "savegame/siidecryption.h"
 #include "savegame/unknowndistances.h"
@@ -194,6 +196,9 @@ TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadCont
                     // The profile's mods may add cities, cargos and trailers the save offers.
                     if (Context.GameRead)
                         result.Mods = UseProfileMods(catalogue, *Context.GameRead, profile->ProfilePath());
+                    // The cities this map's saves placed before, until the learner places them anew.
+                    FMapKey = ProfileMapKey(profile->ProfilePath());
+                    UseRememberedCities(catalogue.Distances, FMapKey);
                     catalogue.Distances.ResetDistanceDeactivation();
                     const std::shared_ptr<const TDistanceTable> table = catalogue.Distances.Snapshot();
                     if (catalogue.CityLines.isEmpty())
@@ -293,6 +298,8 @@ void TProfileSession::StartUnknownDistancesThread(TProfileLoadContext &Context)
         others.LoadedSave = FCurrentProfile->GameFilePath();
     others.DecrypterFolder = QFileInfo(Context.Decrypter.DecrypterPath()).path();
     FLearner = std::make_unique<TGetUnkownDistances>(FGameSaveLines, catalogue->Distances, std::move(others));
+    if (FCurrentProfile)
+        FLearner->SetCityLocating(FMapKey, SaveTimeOf(FCurrentProfile->GameFilePath()));
     // Delivered on the main thread (the thread object lives there), after the table was swapped.
     QObject::connect(FLearner.get(), &TGetUnkownDistances::DistancesLearned, FLearner.get(), [this, catalogue](int) {
         if (const auto table = catalogue->Distances.Snapshot())

@@ -152,6 +152,7 @@ private:
     TCompanyList FCompanyList;
     std::unique_ptr<TGetUnkownDistances> FLearner;
     TSavesLearning FLastLearning;
+    QString FMapKey; // of the loaded profile
 };
 
 } // namespace kvn
