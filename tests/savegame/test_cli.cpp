@@ -89,7 +89,7 @@ private slots:
         const Run run = RunCli({"inspect", path, "--json"}, home.path());
         QCOMPARE(run.ExitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(run.Out).object();
-        QCOMPARE(o.keys().size(), 18);
+        QCOMPARE(o.keys().size(), 19);
         for (const char *key :
              {"game_time", "companies", "company_branches", "profile_cities", "countries", "compatible_cargos",
               "cargo_trailer_items", "job_offers", "learnable_distances", "known_pairs", "learnt_pairs",
