@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalogue/distances.h"
+#include "savegame/citylocating.h"
 #include "savegame/gamesavelines.h"
 #include "savegame/savesread.h"
 
@@ -71,6 +72,12 @@ public:
     // Safe to call while the run goes on.
     TSavesLearning Learning() const;
 
+    // The loaded save's offers also place the cities without a position, remembered for the map
+    // MapKey; SaveTime (seconds since 1970) dates them. Call before start().
+    void SetCityLocating(const QString &MapKey, qint64 SaveTime);
+    // After the run: what locating did.
+    const TCityLocating &CityLocating() const { return FCityLocating; }
+
 signals:
     // Emitted from the learner's thread after the new table is in place, once per save that
     // taught the map in use something.
@@ -82,6 +89,7 @@ protected:
 private:
     bool HandOver(const QString &MapKey, const std::vector<TLearnedDistance> &Collected, qint64 SaveTime);
     void LearnFromOtherSaves(const QSet<QString> &Skip);
+    void LocateCities();
 
     TGameSaveLines FLines;
     TDistances &FDistances;
@@ -97,6 +105,10 @@ private:
     std::atomic<int> FSavesAlreadyRead{0};
     std::atomic<int> FSavesSkipped{0};
     std::atomic<int> FPairsAdded{0};
+    bool FLocateCities = false;
+    QString FMapKey;
+    qint64 FSaveTime = 0;
+    TCityLocating FCityLocating;
 };
 
 } // namespace kvn
