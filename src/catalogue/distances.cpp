@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace kvn {
 namespace {
@@ -129,7 +130,8 @@ QStringList TableFields(const QString &Line)
 
 std::shared_ptr<const TDistanceTable> TDistanceTable::Build(const QStringList &CompiledLines,
                                                             const QStringList &UserLines,
-                                                            std::shared_ptr<const TCityPositions> Positions)
+                                                            std::shared_ptr<const TCityPositions> Positions,
+                                                            const TFerryList &Ferries)
 {
     auto table = std::make_shared<TDistanceTable>();
     table->FPositions = std::move(Positions);
@@ -151,6 +153,7 @@ std::shared_ptr<const TDistanceTable> TDistanceTable::Build(const QStringList &C
     for (const QString &line : UserLines)
         table->AddLine(line, true, nullptr);
     table->FEntries.shrink_to_fit();
+    table->FindSea(Ferries);
     if (table->FPositions)
         table->FindFerryCountries();
     return table;
@@ -185,6 +188,21 @@ void TDistanceTable::AddLine(const QString &Line, bool FromUserFile, const TLear
         std::swap(key.first, key.second);
     if (!FFirstEitherWay.contains(key))
         FFirstEitherWay.insert(std::move(key), index);
+}
+
+void TDistanceTable::FindSea(const TFerryList &Ferries)
+{
+    // Every known route tells whether a road joins its cities or the sea lies between them.
+    for (const TDistanceData &entry : FEntries) {
+        if (entry.DistanceIsUnknown())
+            continue;
+        if (IsFerryRoute(entry.FerryTime()))
+            FFerries.AddSeaLink({entry.Departure(), entry.Destination(), entry.Distance(), entry.FerryTime()});
+        else
+            FFerries.AddRoadLink(entry.Departure(), entry.Destination());
+    }
+    AddFerryList(FFerries, Ferries);
+    FFerries.Finish();
 }
 
 void TDistanceTable::FindFerryCountries()
@@ -235,6 +253,28 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
             result.Source = entry->Learnt() ? TDistanceSource::Learnt : TDistanceSource::Compiled;
             return result;
         }
+    }
+    // Across the sea the straight line would be road over water: the ports and crossings give
+    // the estimate, or there is none.
+    // A leg on land is a road route the table knows, or else the estimate from the positions.
+    const auto roadKm = [this](const QString &From, const QString &To) -> std::int32_t {
+        const TDistanceData *known = FindEitherWay(From, To);
+        if (known && !known->DistanceIsUnknown() && !known->NeedsFerry())
+            return known->Distance();
+        return FPositions ? FPositions->EstimateKm(From, To) : 0;
+    };
+    const TSeaRoute sea = FFerries.Route(a, b, roadKm);
+    if (sea.Crossing == TSeaCrossing::Estimated) {
+        result.KM = std::max<std::int32_t>(1, sea.RoadKm);
+        result.FerryTime = sea.FerryMinutes;
+        result.NeedsFerry = true;
+        result.Source = TDistanceSource::Estimated;
+        return result;
+    }
+    if (sea.Crossing == TSeaCrossing::PortsUnknown) {
+        result = TDistanceDataResult{};
+        result.SeaCrossingUnknown = true;
+        return result;
     }
     const std::int32_t estimate = FPositions ? FPositions->EstimateKm(a, b) : 0;
     if (estimate < 1)
@@ -348,6 +388,22 @@ QStringList TDistances::CompiledLines()
     return FCompiledLines;
 }
 
+void TDistances::SetFerryList(const TFerryList &List)
+{
+    QMutexLocker lock(&FRebuildMutex);
+    FFerryList = List;
+    FFerryListSet = true;
+}
+
+TFerryList TDistances::FerryList()
+{
+    if (!FFerryListSet) {
+        FFerryList = ParseFerryLines(CatalogueLines(QStringLiteral("Ferries"), false));
+        FFerryListSet = true;
+    }
+    return FFerryList;
+}
+
 std::shared_ptr<const TCityPositions> TDistances::Positions()
 {
     if (!FPositions)
@@ -372,7 +428,7 @@ void TDistances::ReloadDistances()
         if (file.Readable)
             userLines = SplitDistanceUserText(file.Text);
     }
-    auto table = TDistanceTable::Build(CompiledLines(), userLines, Positions());
+    auto table = TDistanceTable::Build(CompiledLines(), userLines, Positions(), FerryList());
     QMutexLocker lock(&FSnapshotMutex);
     FTable = std::move(table);
 }

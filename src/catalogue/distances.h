@@ -8,6 +8,7 @@
 #pragma once
 
 #include "catalogue/citypositions.h"
+#include "catalogue/ferries.h"
 #include "shared/encoding.h"
 
 #include <QByteArray>
@@ -74,6 +75,9 @@ struct TDistanceDataResult {
     // An estimate between cities whose countries are linked by a ferry somewhere: the route may
     // cross water, which the estimate cannot tell.
     bool MayCrossWater = false;
+    // The sea lies between the two cities and no known crossing can be reached by road: there is
+    // no distance (KM 0), and a job on this route must not be written.
+    bool SeaCrossingUnknown = false;
 
     bool IsEstimate() const { return Source == TDistanceSource::Estimated; }
 };
@@ -94,8 +98,10 @@ public:
     // user's lines know with another distance takes the learnt value (the player's game is the
     // one that counts); any other user line for an ordered pair the table already has is left
     // out. Positions, when given, estimate the pairs that neither knows.
+    // The routes with a ferry among the lines, with the Ferries list, tell where the sea lies.
     static std::shared_ptr<const TDistanceTable> Build(const QStringList &CompiledLines, const QStringList &UserLines,
-                                                       std::shared_ptr<const TCityPositions> Positions = {});
+                                                       std::shared_ptr<const TCityPositions> Positions = {},
+                                                       const TFerryList &Ferries = {});
 
     const std::vector<TDistanceData> &Entries() const { return FEntries; }
     bool IsEmpty() const { return FEntries.empty(); }
@@ -104,11 +110,14 @@ public:
     bool DistanceExists(const QString &Departure, const QString &Destination) const;
     // The first entry in table order of either direction, the names lower-cased first. Where
     // that entry is missing or its distance unknown, the estimate from the positions, marked as
-    // one (KM 0 when there is none).
+    // one (KM 0 when there is none); across the sea the road legs to and from the ports with the
+    // crossings' minutes, never a straight line over the water.
     TDistanceDataResult GetDistance(const QString &Departure, const QString &Destination) const;
     // The first entry in table order of either direction (exact names), or none; no estimate.
     const TDistanceData *FindEitherWay(const QString &Departure, const QString &Destination) const;
     const TCityPositions *Positions() const { return FPositions.get(); }
+    // Where the sea lies, as this table's routes and the ferry list tell.
+    const TFerryKnowledge &Ferries() const { return FFerries; }
     void ResetDistanceDeactivation() const;
     // Counting the estimable pairs walks every pair of positioned cities: ask only when shown.
     TDistanceCoverage Coverage(bool WithEstimable = false) const;
@@ -118,10 +127,12 @@ private:
     qsizetype FirstIndex(const QString &Departure, const QString &Destination) const;
     using TLearntValues = QHash<std::pair<QString, QString>, std::pair<std::int32_t, std::int32_t>>;
     void AddLine(const QString &Line, bool FromUserFile, const TLearntValues *Learnt);
+    void FindSea(const TFerryList &Ferries);
     void FindFerryCountries();
 
     std::vector<TDistanceData> FEntries;
     std::shared_ptr<const TCityPositions> FPositions;
+    TFerryKnowledge FFerries;
     // Countries (smaller name first) between which some known route takes a ferry.
     QSet<std::pair<QString, QString>> FFerryCountries;
     // First entry of each ordered pair (departure, destination).
@@ -174,6 +185,9 @@ public:
     QString UserFilePath() const;
     // The compiled table to use instead of the program's resource (tests, tools).
     void SetCompiledLines(const QStringList &Lines);
+    // The ferry list to use instead of the program's resource (tests), or beside it the crossings
+    // the game's own ferry definitions give; takes effect at the next reload.
+    void SetFerryList(const TFerryList &List);
 
     // The table as it is now; keep the pointer for as long as one task works with it.
     std::shared_ptr<const TDistanceTable> Snapshot() const;
@@ -192,6 +206,7 @@ public:
 private:
     QStringList CompiledLines();
     std::shared_ptr<const TCityPositions> Positions();
+    TFerryList FerryList();
 
     mutable QMutex FSnapshotMutex; // guards only the pointer swap and copy
     std::shared_ptr<const TDistanceTable> FTable;
@@ -200,6 +215,8 @@ private:
     QStringList FCompiledLines;
     bool FCompiledLinesSet = false;
     std::shared_ptr<const TCityPositions> FPositions;
+    TFerryList FFerryList;
+    bool FFerryListSet = false;
 };
 
 // The text of the user file's bytes: a byte-order mark decides the encoding, without one the
