@@ -438,6 +438,23 @@ private slots:
         QVERIFY(IsFerryRoute(720) && !IsFerryRoute(0) && !IsFerryRoute(-1));
     }
 
+    // The program's own table and list: Great Britain and Sardinia are islands, and a route from
+    // London to a city of the continent the table lacks is estimated with the crossing in it.
+    void theCompiledListKnowsTheSea()
+    {
+        QTemporaryDir dir;
+        TDistances distances(dir.path());
+        distances.ReloadDistances();
+        const auto table = distances.Snapshot();
+        QVERIFY(table->Ferries().NeedsFerry("london", "paris"));
+        QVERIFY(table->Ferries().NeedsFerry("cagliari", "roma"));
+        QVERIFY(!table->Ferries().NeedsFerry("london", "birmingham"));
+        QVERIFY(!table->Ferries().NeedsFerry("berlin", "paris"));
+        const TDistanceDataResult d = table->GetDistance("dover", "lyon");
+        QVERIFY(d.IsEstimate() || d.Source == TDistanceSource::Compiled);
+        QVERIFY(d.NeedsFerry);
+    }
+
     // The compiled list is outside input too: only well-formed lines with sane numbers count.
     void ferryListLines()
     {
