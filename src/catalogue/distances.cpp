@@ -395,13 +395,27 @@ void TDistances::SetFerryList(const TFerryList &List)
     FFerryListSet = true;
 }
 
+void TDistances::SetGameCrossings(const std::vector<TSeaLink> &Crossings)
+{
+    bool rebuild = false;
+    {
+        QMutexLocker lock(&FRebuildMutex);
+        FGameCrossings = Crossings;
+        rebuild = FBuilt;
+    }
+    if (rebuild)
+        ReloadDistances();
+}
+
 TFerryList TDistances::FerryList()
 {
     if (!FFerryListSet) {
         FFerryList = ParseFerryLines(CatalogueLines(QStringLiteral("Ferries"), false));
         FFerryListSet = true;
     }
-    return FFerryList;
+    TFerryList list = FFerryList;
+    list.Crossings.insert(list.Crossings.end(), FGameCrossings.cbegin(), FGameCrossings.cend());
+    return list;
 }
 
 std::shared_ptr<const TCityPositions> TDistances::Positions()
@@ -429,6 +443,7 @@ void TDistances::ReloadDistances()
             userLines = SplitDistanceUserText(file.Text);
     }
     auto table = TDistanceTable::Build(CompiledLines(), userLines, Positions(), FerryList());
+    FBuilt = true;
     QMutexLocker lock(&FSnapshotMutex);
     FTable = std::move(table);
 }

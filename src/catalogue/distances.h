@@ -188,6 +188,9 @@ public:
     // The ferry list to use instead of the program's resource (tests), or beside it the crossings
     // the game's own ferry definitions give; takes effect at the next reload.
     void SetFerryList(const TFerryList &List);
+    // The crossings the installed game's ferry definitions give, beside the list; the table is
+    // rebuilt with them when it has been built before.
+    void SetGameCrossings(const std::vector<TSeaLink> &Crossings);
 
     // The table as it is now; keep the pointer for as long as one task works with it.
     std::shared_ptr<const TDistanceTable> Snapshot() const;
@@ -217,6 +220,8 @@ private:
     std::shared_ptr<const TCityPositions> FPositions;
     TFerryList FFerryList;
     bool FFerryListSet = false;
+    std::vector<TSeaLink> FGameCrossings;
+    bool FBuilt = false; // ReloadDistances has run
 };
 
 // The text of the user file's bytes: a byte-order mark decides the encoding, without one the
