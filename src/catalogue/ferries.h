@@ -6,8 +6,12 @@
 //
 // What is known comes from routes the game itself gave: a route without a ferry proves that a
 // road joins its two cities, a route with one tells how the sea is crossed between them (for two
-// ports, the crossing itself). Cities joined by road form a land mass; a land mass that only
-// routes with a ferry join to others is an island, and every route that leaves it crosses water.
+// ports, the crossing itself). Cities joined by road form a land mass. An island is a land mass
+// the compiled list names one, or one of two or more cities that only routes with a ferry join to
+// others; every route that leaves it crosses water. The largest other land mass is the mainland,
+// and a city no route names, or a lone city whose only routes take a ferry (a port such as
+// Hirtshals, whose road offers a save may just lack), is taken to lie on it: the sea is assumed
+// only where the routes show it.
 #pragma once
 
 #include <QHash>
