@@ -255,8 +255,8 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
         }
     }
     // Across the sea the straight line would be road over water: the ports and crossings give
-    // the estimate, or there is none.
-    // A leg on land is a road route the table knows, or else the estimate from the positions.
+    // the estimate, or there is none. A leg on land is a road route the table knows, or else the
+    // estimate from the positions.
     const auto roadKm = [this](const QString &From, const QString &To) -> std::int32_t {
         const TDistanceData *known = FindEitherWay(From, To);
         if (known && !known->DistanceIsUnknown() && !known->NeedsFerry())
@@ -400,6 +400,8 @@ void TDistances::SetGameCrossings(const std::vector<TSeaLink> &Crossings)
     bool rebuild = false;
     {
         QMutexLocker lock(&FRebuildMutex);
+        if (FGameCrossings == Crossings)
+            return;
         FGameCrossings = Crossings;
         rebuild = FBuilt;
     }

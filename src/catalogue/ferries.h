@@ -38,6 +38,8 @@ struct TSeaLink {
     QString To;
     std::int32_t RoadKm = 0;
     std::int32_t FerryMinutes = 0;
+
+    bool operator==(const TSeaLink &) const = default;
 };
 
 enum class TSeaCrossing : std::uint8_t {
