@@ -164,26 +164,55 @@ TSeaRoute TFerryKnowledge::Route(const QString &Departure, const QString &Destin
     route.Crossing = TSeaCrossing::PortsUnknown;
 
     // The cheapest way over ports: road legs only within one land mass, crossings between them.
-    // Node 0 is the departure, node 1 the destination, then every port.
-    QStringList nodes{Departure, Destination};
-    QHash<QString, int> nodeOf{{Departure, 0}, {Destination, 1}};
-    for (const TSeaLink &link : FCrossings)
-        for (const QString &port : {link.From, link.To})
-            if (!nodeOf.contains(port)) {
-                nodeOf.insert(port, int(nodes.size()));
-                nodes.append(port);
+    // Node 0 is the departure, node 1 the destination, then every port (FPorts, from index 2). The
+    // legs between ports are worked out once per knowledge; only those of the two cities per call.
+    std::call_once(*FPortRoadsOnce, [&] {
+        for (const TSeaLink &link : FCrossings)
+            for (const QString &port : {link.From, link.To})
+                if (!FPorts.contains(port))
+                    FPorts.append(port);
+        const std::size_t p = std::size_t(FPorts.size());
+        FPortRoads.assign(p * p, -1);
+        for (std::size_t i = 0; i < p; ++i)
+            for (std::size_t j = i; j < p; ++j) {
+                std::int32_t km = -1;
+                if (i == j)
+                    km = 0;
+                else if (LandOf(FPorts[qsizetype(i)]) == LandOf(FPorts[qsizetype(j)]) && RoadKm) {
+                    km = RoadKm(FPorts[qsizetype(i)], FPorts[qsizetype(j)]);
+                    km = km > 0 && km <= kMaxRoadKm ? km : -1;
+                }
+                FPortRoads[i * p + j] = FPortRoads[j * p + i] = km;
             }
+    });
+    QStringList nodes{Departure, Destination};
+    nodes.append(FPorts);
+    QHash<QString, int> nodeOf;
+    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
+        nodeOf.insert(nodes[i], int(i)); // the two cities win over a port of the same name
     const std::size_t n = std::size_t(nodes.size());
+    const std::size_t ports = n - 2;
     std::vector<int> land(n);
     for (std::size_t i = 0; i < n; ++i)
         land[i] = LandOf(nodes[qsizetype(i)]);
+    std::vector<std::int32_t> endLegs(2 * n, -1);
+    for (std::size_t end = 0; end < 2; ++end)
+        for (std::size_t v = 0; v < n; ++v) {
+            std::int32_t km = -1;
+            if (nodes[qsizetype(end)] == nodes[qsizetype(v)])
+                km = 0;
+            else if (land[end] == land[v] && RoadKm) {
+                km = RoadKm(nodes[qsizetype(end)], nodes[qsizetype(v)]);
+                km = km > 0 && km <= kMaxRoadKm ? km : -1;
+            }
+            endLegs[end * n + v] = km;
+        }
     const auto roadKm = [&](std::size_t A, std::size_t B) -> std::int32_t {
-        if (nodes[qsizetype(A)] == nodes[qsizetype(B)])
-            return 0;
-        if (land[A] != land[B] || !RoadKm)
-            return -1;
-        const std::int32_t km = RoadKm(nodes[qsizetype(A)], nodes[qsizetype(B)]);
-        return km > 0 && km <= kMaxRoadKm ? km : -1;
+        if (A < 2)
+            return endLegs[A * n + B];
+        if (B < 2)
+            return endLegs[B * n + A];
+        return FPortRoads[(A - 2) * ports + (B - 2)];
     };
     std::vector<std::vector<const TSeaLink *>> crossingsFrom(n);
     for (const TSeaLink &link : FCrossings) {

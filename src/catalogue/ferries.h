@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -91,7 +93,12 @@ private:
     // Links between different land masses, the best one per pair of cities.
     std::vector<TSeaLink> FCrossings;
     QHash<QString, int> FLand; // city -> land mass, after Finish
-    int FMainland = -1;        // the largest land mass that is no island
+    // The ports of the crossings and the road km between each two of them (-1: none), worked out
+    // at the first route asked for; the knowledge never changes after Finish.
+    mutable QStringList FPorts;
+    mutable std::vector<std::int32_t> FPortRoads;
+    std::shared_ptr<std::once_flag> FPortRoadsOnce = std::make_shared<std::once_flag>();
+    int FMainland = -1; // the largest land mass that is no island
 };
 
 // The compiled list of the sea: "crossing;port;port;ferry minutes;road km" for a ferry between
