@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace kvn {
 namespace {
@@ -347,7 +348,8 @@ int TLearntDistances::Learn(const std::vector<TOfferedDistance> &Offers, qint64 
 
 std::shared_ptr<const TDistanceTable> TDistanceTable::Build(const QStringList &CompiledLines,
                                                             const QStringList &UserLines,
-                                                            std::shared_ptr<const TCityPositions> Positions)
+                                                            std::shared_ptr<const TCityPositions> Positions,
+                                                            const TFerryList &Ferries)
 {
     // The user's lines as undated learnt distances: the first known distance of each pair.
     TLearntDistances learnt;
@@ -359,13 +361,14 @@ std::shared_ptr<const TDistanceTable> TDistanceTable::Build(const QStringList &C
         if (IsKnownKm(km) && !learnt.Find(fields[0], fields[1]))
             learnt.Set(fields[0], fields[1], {km, FieldToInt(fields[3], -1), 0});
     }
-    return Build(CompiledLines, &learnt, nullptr, std::move(Positions));
+    return Build(CompiledLines, &learnt, nullptr, std::move(Positions), Ferries);
 }
 
 std::shared_ptr<const TDistanceTable> TDistanceTable::Build(const QStringList &CompiledLines,
                                                             const TLearntDistances *Learnt,
                                                             const TLearntDistances *SaveOffers,
-                                                            std::shared_ptr<const TCityPositions> Positions)
+                                                            std::shared_ptr<const TCityPositions> Positions,
+                                                            const TFerryList &Ferries)
 {
     auto table = std::make_shared<TDistanceTable>();
     table->FPositions = std::move(Positions);
@@ -410,6 +413,7 @@ std::shared_ptr<const TDistanceTable> TDistanceTable::Build(const QStringList &C
         }
     }
     table->FEntries.shrink_to_fit();
+    table->FindSea(Ferries);
     if (table->FPositions)
         table->FindFerryCountries();
     return table;
@@ -429,6 +433,21 @@ void TDistanceTable::AddEntry(const QString &Departure, const QString &Destinati
         std::swap(key.first, key.second);
     if (!FFirstEitherWay.contains(key))
         FFirstEitherWay.insert(std::move(key), index);
+}
+
+void TDistanceTable::FindSea(const TFerryList &Ferries)
+{
+    // Every known route tells whether a road joins its cities or the sea lies between them.
+    for (const TDistanceData &entry : FEntries) {
+        if (entry.DistanceIsUnknown())
+            continue;
+        if (IsFerryRoute(entry.FerryTime()))
+            FFerries.AddSeaLink({entry.Departure(), entry.Destination(), entry.Distance(), entry.FerryTime()});
+        else
+            FFerries.AddRoadLink(entry.Departure(), entry.Destination());
+    }
+    AddFerryList(FFerries, Ferries);
+    FFerries.Finish();
 }
 
 void TDistanceTable::FindFerryCountries()
@@ -479,6 +498,28 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
             result.Source = entry->Learnt() ? TDistanceSource::Learnt : TDistanceSource::Compiled;
             return result;
         }
+    }
+    // Across the sea the straight line would be road over water: the ports and crossings give
+    // the estimate, or there is none. A leg on land is a road route the table knows, or else the
+    // estimate from the positions.
+    const auto roadKm = [this](const QString &From, const QString &To) -> std::int32_t {
+        const TDistanceData *known = FindEitherWay(From, To);
+        if (known && !known->DistanceIsUnknown() && !known->NeedsFerry())
+            return known->Distance();
+        return FPositions ? FPositions->EstimateKm(From, To) : 0;
+    };
+    const TSeaRoute sea = FFerries.Route(a, b, roadKm);
+    if (sea.Crossing == TSeaCrossing::Estimated) {
+        result.KM = std::max<std::int32_t>(1, sea.RoadKm);
+        result.FerryTime = sea.FerryMinutes;
+        result.NeedsFerry = true;
+        result.Source = TDistanceSource::Estimated;
+        return result;
+    }
+    if (sea.Crossing == TSeaCrossing::PortsUnknown) {
+        result = TDistanceDataResult{};
+        result.SeaCrossingUnknown = true;
+        return result;
     }
     const std::int32_t estimate = FPositions ? FPositions->EstimateKm(a, b) : 0;
     if (estimate < 1)
@@ -623,6 +664,38 @@ QStringList TDistances::CompiledLines()
     return FCompiledLines;
 }
 
+void TDistances::SetFerryList(const TFerryList &List)
+{
+    QMutexLocker lock(&FRebuildMutex);
+    FFerryList = List;
+    FFerryListSet = true;
+}
+
+void TDistances::SetGameCrossings(const std::vector<TSeaLink> &Crossings)
+{
+    bool rebuild = false;
+    {
+        QMutexLocker lock(&FRebuildMutex);
+        if (FGameCrossings == Crossings)
+            return;
+        FGameCrossings = Crossings;
+        rebuild = FBuilt;
+    }
+    if (rebuild)
+        ReloadDistances();
+}
+
+TFerryList TDistances::FerryList()
+{
+    if (!FFerryListSet) {
+        FFerryList = ParseFerryLines(CatalogueLines(QStringLiteral("Ferries"), false));
+        FFerryListSet = true;
+    }
+    TFerryList list = FFerryList;
+    list.Crossings.insert(list.Crossings.end(), FGameCrossings.cbegin(), FGameCrossings.cend());
+    return list;
+}
+
 std::shared_ptr<const TCityPositions> TDistances::Positions()
 {
     if (!FPositions)
@@ -703,8 +776,9 @@ void TDistances::RebuildLocked()
             if (!learnt.Find(key.first, key.second))
                 learnt.Set(key.first, key.second, *legacy.Find(key.first, key.second));
     }
-    auto table =
-        TDistanceTable::Build(CompiledLines(), &learnt, FSaveOffers.IsEmpty() ? nullptr : &FSaveOffers, Positions());
+    auto table = TDistanceTable::Build(CompiledLines(), &learnt, FSaveOffers.IsEmpty() ? nullptr : &FSaveOffers,
+                                       Positions(), FerryList());
+    FBuilt = true;
     QMutexLocker lock(&FSnapshotMutex);
     FTable = std::move(table);
 }

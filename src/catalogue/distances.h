@@ -16,6 +16,7 @@
 
 #include "catalogue/citylocator.h"
 #include "catalogue/citypositions.h"
+#include "catalogue/ferries.h"
 #include "shared/encoding.h"
 
 #include <QByteArray>
@@ -94,6 +95,9 @@ struct TDistanceDataResult {
     bool MayCrossWater = false;
     // An estimate for which one of the cities was placed from job offers, not from the map's data.
     bool FromLocatedCity = false;
+    // The sea lies between the two cities and no known crossing can be reached by road: there is
+    // no distance (KM 0), and a job on this route must not be written.
+    bool SeaCrossingUnknown = false;
 
     bool IsEstimate() const { return Source == TDistanceSource::Estimated; }
 };
@@ -185,14 +189,17 @@ public:
     // user's lines know with another distance takes the learnt value (the player's game is the
     // one that counts); any other user line for an ordered pair the table already has is left
     // out. Positions, when given, estimate the pairs that neither knows.
+    // The routes with a ferry among the lines, with the Ferries list, tell where the sea lies.
     static std::shared_ptr<const TDistanceTable> Build(const QStringList &CompiledLines, const QStringList &UserLines,
-                                                       std::shared_ptr<const TCityPositions> Positions = {});
+                                                       std::shared_ptr<const TCityPositions> Positions = {},
+                                                       const TFerryList &Ferries = {});
     // Compiled lines in their order, each pair's value replaced by the save's offers (SaveOffers,
     // the loaded save) or else by the map's learnt one where they differ; then the learnt pairs the
     // compiled table lacks, both directions each. Either table may be null.
     static std::shared_ptr<const TDistanceTable> Build(const QStringList &CompiledLines, const TLearntDistances *Learnt,
                                                        const TLearntDistances *SaveOffers,
-                                                       std::shared_ptr<const TCityPositions> Positions = {});
+                                                       std::shared_ptr<const TCityPositions> Positions = {},
+                                                       const TFerryList &Ferries = {});
 
     const std::vector<TDistanceData> &Entries() const { return FEntries; }
     bool IsEmpty() const { return FEntries.empty(); }
@@ -201,13 +208,16 @@ public:
     bool DistanceExists(const QString &Departure, const QString &Destination) const;
     // The first entry in table order of either direction, the names lower-cased first. Where
     // that entry is missing or its distance unknown, the estimate from the positions, marked as
-    // one (KM 0 when there is none).
+    // one (KM 0 when there is none); across the sea the road legs to and from the ports with the
+    // crossings' minutes, never a straight line over the water.
     TDistanceDataResult GetDistance(const QString &Departure, const QString &Destination) const;
     // The first entry in table order of either direction (exact names), or none; no estimate.
     const TDistanceData *FindEitherWay(const QString &Departure, const QString &Destination) const;
     const TCityPositions *Positions() const { return FPositions.get(); }
     // The same distances, estimated from other positions (no new parse of the lines).
     std::shared_ptr<const TDistanceTable> WithPositions(std::shared_ptr<const TCityPositions> Positions) const;
+    // Where the sea lies, as this table's routes and the ferry list tell.
+    const TFerryKnowledge &Ferries() const { return FFerries; }
     void ResetDistanceDeactivation() const;
     // Counting the estimable pairs walks every pair of positioned cities: ask only when shown.
     TDistanceCoverage Coverage(bool WithEstimable = false) const;
@@ -217,10 +227,12 @@ private:
     qsizetype FirstIndex(const QString &Departure, const QString &Destination) const;
     void AddEntry(const QString &Departure, const QString &Destination, std::int32_t Raw, std::int32_t Ferry,
                   bool Learnt);
+    void FindSea(const TFerryList &Ferries);
     void FindFerryCountries();
 
     std::vector<TDistanceData> FEntries;
     std::shared_ptr<const TCityPositions> FPositions;
+    TFerryKnowledge FFerries;
     // Countries (smaller name first) between which some known route takes a ferry.
     QSet<std::pair<QString, QString>> FFerryCountries;
     // First entry of each ordered pair (departure, destination).
@@ -287,6 +299,12 @@ public:
     QString MapKey() const;
     // The compiled table to use instead of the program's resource (tests, tools).
     void SetCompiledLines(const QStringList &Lines);
+    // The ferry list to use instead of the program's resource (tests), or beside it the crossings
+    // the game's own ferry definitions give; takes effect at the next reload.
+    void SetFerryList(const TFerryList &List);
+    // The crossings the installed game's ferry definitions give, beside the list; the table is
+    // rebuilt with them when it has been built before.
+    void SetGameCrossings(const std::vector<TSeaLink> &Crossings);
 
     // The table as it is now; keep the pointer for as long as one task works with it.
     std::shared_ptr<const TDistanceTable> Snapshot() const;
@@ -316,6 +334,7 @@ public:
 private:
     QStringList CompiledLines();
     std::shared_ptr<const TCityPositions> Positions();
+    TFerryList FerryList();
     std::shared_ptr<const TDistanceTable> CompiledTable();
     // The old file's lines as undated learnt distances, without those that contradict a compiled
     // distance: they cannot tell which map or game version they came from.
@@ -330,6 +349,10 @@ private:
     bool FCompiledLinesSet = false;
     std::shared_ptr<const TCityPositions> FPositions;
     std::vector<TLocatedCity> FLocated;
+    TFerryList FFerryList;
+    bool FFerryListSet = false;
+    std::vector<TSeaLink> FGameCrossings;
+    bool FBuilt = false; // the table has been built
     std::shared_ptr<const TDistanceTable> FCompiledTable;
     QString FMapKey;
     TLearntDistances FSaveOffers;

@@ -170,7 +170,7 @@ TGameTrailer TrailerOf(const TDefUnit &Unit)
     return trailer;
 }
 
-template <typename T> std::vector<T> ValuesOf(const QMap<QString, T> &Map)
+template <typename K, typename T> std::vector<T> ValuesOf(const QMap<K, T> &Map)
 {
     return std::vector<T>(Map.cbegin(), Map.cend());
 }
@@ -184,6 +184,7 @@ TGameDefinitions GameDefinitionsFromUnits(const std::vector<TDefUnit> &Units)
     QMap<QString, TGameCompany> companies;
     QMap<QString, TGameCargo> cargos;
     QMap<QString, TGameTrailer> trailers;
+    QMap<std::pair<QString, QString>, TGameFerry> ferries;
     for (const TDefUnit &unit : Units) {
         if (unit.Class == QStringLiteral("country_data")) {
             TGameCountry country{TokenOf(unit.Name, QStringLiteral("country.data.")), unit.Text(QStringLiteral("name")),
@@ -207,6 +208,8 @@ TGameDefinitions GameDefinitionsFromUnits(const std::vector<TDefUnit> &Units)
         } else if (unit.Class == QStringLiteral("trailer_def")) {
             if (!unit.Name.isEmpty())
                 trailers.insert(unit.Name, TrailerOf(unit));
+        } else if (const std::optional<TGameFerry> ferry = GameFerryOf(unit)) {
+            ferries.insert(std::make_pair(ferry->From, ferry->To), *ferry);
         }
     }
     TGameDefinitions defs;
@@ -215,6 +218,7 @@ TGameDefinitions GameDefinitionsFromUnits(const std::vector<TDefUnit> &Units)
     defs.Companies = ValuesOf(companies);
     defs.Cargos = ValuesOf(cargos);
     defs.Trailers = ValuesOf(trailers);
+    defs.Ferries = ValuesOf(ferries);
     return defs;
 }
 
@@ -234,6 +238,7 @@ std::optional<TGameDefinitions> ReadGameDefinitions(const IGameFileSource &Files
     // Companies are often kept one file each beside their folders instead of in a list.
     PlanFolder(Files, "def/company", 0, -1, plan);
     PlanFolder(Files, "def/vehicle/trailer_defs", kMaxTrailerFolderDepth, -1, plan);
+    PlanFolder(Files, kGameFerryConnectionFolder, 0, -1, plan);
 
     std::vector<TCompanyFolderUnits> companyFolders;
     for (const TFolderEntry &company : SortedListing(Files, "def/company")) {

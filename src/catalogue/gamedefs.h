@@ -5,6 +5,7 @@
 
 #include "archives/gamefilesource.h"
 #include "catalogue/cargos.h"
+#include "catalogue/gamedefsferries.h"
 #include "catalogue/gamedefsreader.h"
 #include "catalogue/trailers.h"
 
@@ -74,12 +75,14 @@ struct TGameDefinitions {
     std::vector<TGameCompany> Companies;
     std::vector<TGameCargo> Cargos;
     std::vector<TGameTrailer> Trailers;
+    std::vector<TGameFerry> Ferries; // by departure port, then arrival port
     std::vector<TDefProblem> Problems;
 };
 
 // Reads def/ the way the game assembles it: the list files def/city*.sii, def/country*.sii,
 // def/company*.sii and def/cargo*.sii with what they include, every company's in/, out/ and
-// editor/ folder, and the trailer definitions below def/vehicle/trailer_defs/.
+// editor/ folder, the trailer definitions below def/vehicle/trailer_defs/ and the ferry
+// connections of def/ferry/connection/.
 TGameDefinitions ReadGameDefinitions(const archives::IGameFileSource &Files, const TDefReadLimits &Limits = {});
 
 // Reading the game's definitions is where a load spends its time: it can be followed and stopped.

@@ -13,7 +13,7 @@ namespace {
 
 // Changes whenever the layout below changes, so an old file is read as "no cache".
 constexpr quint32 kMagic = 0x4b564e43; // "KVNC"
-constexpr quint32 kLayout = 1;
+constexpr quint32 kLayout = 2;         // 2: with the ferry connections
 // Far beyond the game with every DLC and a big map mod.
 constexpr quint32 kMaxRecords = 200000;
 constexpr qint64 kMaxCacheFile = qint64(256) << 20;
@@ -102,6 +102,10 @@ template <class TIo> void Fields(TIo &Io, TGameTrailer &T)
     Io.Field(T.Length), Io.Field(T.Axles), Io.Field(T.Volume), Io.Field(T.BodyType), Io.Field(T.ChainType);
     Io.Field(T.CountryValidity);
 }
+template <class TIo> void Fields(TIo &Io, TGameFerry &F)
+{
+    Io.Field(F.From), Io.Field(F.To), Io.Field(F.Minutes);
+}
 template <class TIo> void Fields(TIo &Io, TDefProblem &P)
 {
     std::int32_t kind = std::int32_t(P.Kind);
@@ -152,6 +156,7 @@ bool WriteGameDefinitionsCache(const QString &Path, const QString &Key, const TG
         WriteList(w, Defs.Companies);
         WriteList(w, Defs.Cargos);
         WriteList(w, Defs.Trailers);
+        WriteList(w, Defs.Ferries);
         WriteList(w, Defs.Problems);
         stream << kMagic; // a file cut short misses this
     }
@@ -176,7 +181,8 @@ std::optional<TGameDefinitions> GameDefinitionsFromCacheBytes(const QByteArray &
     TReader r(stream, Bytes.size());
     TGameDefinitions defs;
     if (!ReadList(r, defs.Countries) || !ReadList(r, defs.Cities) || !ReadList(r, defs.Companies) ||
-        !ReadList(r, defs.Cargos) || !ReadList(r, defs.Trailers) || !ReadList(r, defs.Problems))
+        !ReadList(r, defs.Cargos) || !ReadList(r, defs.Trailers) || !ReadList(r, defs.Ferries) ||
+        !ReadList(r, defs.Problems))
         return std::nullopt;
     quint32 end = 0;
     stream >> end;

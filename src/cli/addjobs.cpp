@@ -110,6 +110,10 @@ std::unique_ptr<TJobListDataSummary> AssembleRow(const TJobsCsvRow &Row, const T
                      .arg(Row.Units);
         return nullptr;
     }
+    if (!a.Refusal.isEmpty()) {
+        Reason = a.Refusal;
+        return nullptr;
+    }
     if (a.TrailerOutsideItsCountries && !AllowCountryBound) {
         Reason = QStringLiteral("The trailer \"%1\" may only be used in: %2 (use --allow-country-bound to add it "
                                 "anyway; the game may not accept the job).")

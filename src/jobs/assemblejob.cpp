@@ -65,14 +65,20 @@ TJobPreview BuildPreview(const TJobListDataSummary &Job, const TCargoInfo &Cargo
     Preview.RouteText = Texts.Format(TLangText::LabelJobPreviewFromAToB,
                                      {city(Job.DepartureCity()), country(Job.DepartureCountry()),
                                       city(Job.DestinationCity()), country(Job.DestinationCountry()), distanceText});
-    if (d.NeedsFerry)
+    if (d.NeedsFerry && d.IsEstimate())
+        Preview.RouteText +=
+            QStringLiteral(". ") + Texts.Format(TLangText::LabelJobPreviewEstimatedFerry, {d.FerryTime});
+    else if (d.NeedsFerry)
         Preview.RouteText += QStringLiteral(". ") + Texts.Text(TLangText::LabelJobPreviewFerryNeeded);
     if (d.IsEstimate() && d.MayCrossWater && !Job.DistanceIsUnknown())
         Preview.RouteText += QStringLiteral(". ") + Texts.Text(TLangText::LabelJobPreviewEstimateWithoutFerry);
     Preview.CargoText = Texts.Format(TLangText::LabelJobPreviewCargoTypeAndWeight, {Cargo.CargoName(), cargoT});
     Preview.TrailerFillText = Texts.Format(TLangText::LabelJobPreviewTrailerFilled, {fill, cargoVolume, trailerVolume});
     Preview.TrailerWeightText = Texts.Format(TLangText::LabelJobPreviewTrailerWeight, {chassisT, totalT});
-    if (d.KM <= 0) {
+    if (d.SeaCrossingUnknown) {
+        Preview.DistanceNoteText = Texts.Text(TLangText::LabelJobPreviewSeaCrossingUnknown);
+        Preview.DistanceNoteVisible = true;
+    } else if (d.KM <= 0) {
         Preview.DistanceNoteText = Texts.Text(TLangText::LabelJobPreviewDistanceUnknownHelpImprove);
         Preview.DistanceNoteVisible = true;
     } else if (Cargo.CargoMaximumDistance() >= 0 && Cargo.CargoMaximumDistance() < d.KM) {
@@ -151,6 +157,13 @@ TAssembledJob AssembleJob(const TJobSelection &Selection, const TCargoInfoList &
 
     result.Preview = BuildPreview(*job, *cargo, *item, Texts, Names, preview);
 
+    // A straight line over the sea is no distance the game would give: such a job is not added.
+    if (d.SeaCrossingUnknown) {
+        const auto city = [Names](const QString &Token) { return Names ? Names->CityName(Token) : UpperFirst(Token); };
+        result.Refusal = Texts.Format(TLangText::JobWriteSeaCrossingUnknown,
+                                      {city(job->DepartureCity()), city(job->DestinationCity())});
+    }
+
     const TTrailerDefinitionData &trailer = *item->TrailerDefinitionData;
     if (!TrailerAllowedInCountry(trailer, job->DepartureCountry())) {
         result.TrailerOutsideItsCountries = true;
@@ -165,7 +178,7 @@ TAssembledJob AssembleJob(const TJobSelection &Selection, const TCargoInfoList &
 TJobListDataSummary *AddAssembledJob(TAssembledJob &Assembled, TJobList &List, IJobListWindow *Window,
                                      const std::function<bool(const QString &Warning)> &AskTrailer)
 {
-    if (!Assembled.Ok || !Assembled.Job)
+    if (!Assembled.Ok || !Assembled.Job || !Assembled.Refusal.isEmpty())
         return nullptr;
     if (Assembled.TrailerOutsideItsCountries && !(AskTrailer && AskTrailer(Assembled.TrailerWarning)))
         return nullptr;

@@ -55,6 +55,8 @@ struct TAssembledJob {
     // The trailer is bound to countries the departure city is not in: "Add job" must ask first.
     bool TrailerOutsideItsCountries = false;
     QString TrailerWarning; // the question to ask, when TrailerOutsideItsCountries
+    // Why the job must not be added (the preview tells it too); empty when it may.
+    QString Refusal;
 };
 
 // The country a country box means: with "All countries" the first country that lists the city,
@@ -68,7 +70,8 @@ TAssembledJob AssembleJob(const TJobSelection &Selection, const TCargoInfoList &
                           const TPlaceNames *Names = nullptr);
 
 // "Add job" with an assembled job: appended to the list (and shown through Window); a trailer used
-// outside its countries only when AskTrailer, shown the warning, answers yes. Null when nothing was added.
+// outside its countries only when AskTrailer, shown the warning, answers yes; a refused job never.
+// Null when nothing was added.
 TJobListDataSummary *AddAssembledJob(TAssembledJob &Assembled, TJobList &List, IJobListWindow *Window,
                                      const std::function<bool(const QString &Warning)> &AskTrailer);
 

@@ -166,6 +166,20 @@ TDistanceDataResult OfferDistance(const TJobListDataSummary &Job, const TDistanc
     return distance;
 }
 
+// Why the job's route gets no distance at all: the sea lies between its cities and no known
+// crossing leads over it. A straight line over the water is never written as road km.
+QString SeaCrossingObstacle(const TJobListDataSummary &Job, const TDistanceTable *Distances,
+                            const TLanguageTexts *Texts)
+{
+    if (!Distances)
+        return {};
+    const QString from = AsciiLower(Job.DepartureCity());
+    const QString to = AsciiLower(Job.DestinationCity());
+    if (!Distances->GetDistance(from, to).SeaCrossingUnknown)
+        return {};
+    return TextOrEnglish(Texts, TLangText::JobWriteSeaCrossingUnknown, {UpperFirst(from), UpperFirst(to)});
+}
+
 // The offer is rewritten, the company's event is retimed to the offer's expiry and its entry in
 // the queue goes last. Returns the distance written into the offer.
 TDistanceDataResult WriteJob(TSaveDocument &Save, const TJobListDataSummary &Job, const TJobPlan &Plan,
@@ -265,6 +279,8 @@ TSaveJobsResult SaveAllJobs(const std::vector<const TJobListDataSummary *> &Jobs
         TJobPlan plan;
         if (!job) {
             outcome.Reason = QStringLiteral("No job.");
+        } else if (const QString sea = SeaCrossingObstacle(*job, Context.Distances, texts); !sea.isEmpty()) {
+            outcome.Reason = sea;
         } else if (PlanJob(save, *job, usedOffers, events, texts, plan, outcome.Reason)) {
             const std::int64_t expiration =
                 std::int64_t(Context.GameTime) + std::int64_t(kJobExpirationStep) * (result.Written + 1);

@@ -169,6 +169,9 @@ bool TRandomJobGenerator::RouteUsable(const TRandomRoute &Route) const
     // A company cannot send a job to its own branch.
     if (Route.DepartureCompany == Route.DestinationCompany && SameText(Route.DepartureCity, Route.DestinationCity))
         return false;
+    // Over a sea that no known ferry crosses there is no distance to write: "Add job" refuses it.
+    if (Route.Distance.SeaCrossingUnknown)
+        return false;
     return BranchHasOffer(Route.DepartureCompany, Route.DepartureCity);
 }
 

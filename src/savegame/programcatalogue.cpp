@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kvn {
 
@@ -52,6 +53,7 @@ void UseCompiledCatalogue(TCatalogue &Catalogue)
     Catalogue.LoadTrailersAndCargos();
     Catalogue.CityLines = CatalogueLines(QStringLiteral("Countries"), true);
     Catalogue.GameNameLines.clear();
+    Catalogue.Distances.SetGameCrossings({});
     Catalogue.Source = {};
     Catalogue.Source.GameVersion = CatalogueGameVersion();
     // The dialogue's counts are those of the lists in use.
@@ -64,6 +66,10 @@ void UseGameDefinitions(TCatalogueSource &Source, TCatalogue &Catalogue, const T
     BuildTrailerDefinitions(Defs, Catalogue.TrailerDefinitionDataList);
     BuildCargos(Defs, Catalogue.CargoInfoList);
     Catalogue.CityLines = CountryLinesOf(Defs);
+    QSet<QString> cities;
+    for (const TGameCity &city : Defs.Cities)
+        cities.insert(city.Token);
+    Catalogue.Distances.SetGameCrossings(SeaLinksOfGameFerries(Defs.Ferries, cities));
     Catalogue.Source = std::move(Source);
     Catalogue.DatabaseInfo.TrailerLineCount = std::int32_t(Catalogue.TrailerDefinitionDataList.size());
     Catalogue.DatabaseInfo.CargoLineCount = std::int32_t(Catalogue.CargoInfoList.size());

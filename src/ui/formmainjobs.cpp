@@ -87,6 +87,10 @@ void TFormMain::Button3Click()
                     FState.Texts, &FState.Catalogue.Names);
     if (!assembled.Ok)
         return;
+    if (!assembled.Refusal.isEmpty()) {
+        SetTextFader(assembled.Refusal, true);
+        return;
+    }
     assembled.Job->SetSaveFile(FState.Session.CurrentProfile()->GameFilePath());
     if (!ConfirmJobCanBeWritten(*assembled.Job))
         return;

@@ -493,6 +493,101 @@ private slots:
 
     // A pair learnt from the player's saves replaces a compiled one that the game no longer offers;
     // an equal or unknown learnt value leaves the compiled entry as it is.
+    // A small sea: Sardinia (cagliari, sassari) and Sicily (palermo, catania) off a mainland
+    // (roma, napoli, berlin), the offered crossing cagliari-palermo (1 km, 720 min), a ferry route
+    // sassari-roma, the list's crossing catania-napoli and its island chios without any crossing.
+    void seaCrossings_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("km");
+        QTest::addColumn<int>("ferry");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("seaCrossingUnknown");
+        const int compiled = int(TDistanceSource::Compiled);
+        const int estimated = int(TDistanceSource::Estimated);
+        const int none = int(TDistanceSource::None);
+        QTest::newRow("the offered crossing stays the answer") << "cagliari"
+                                                               << "palermo" << 1 << 720 << compiled << false;
+        // 250 to cagliari, the crossing's 1, 200 from palermo (the table's road km, not a straight line).
+        QTest::newRow("island to island over the offered crossing") << "sassari"
+                                                                    << "catania" << 451 << 720 << estimated << false;
+        // 250 + 60 + 230 by sassari-roma beats 1 + 200 + 5 km with 1,320 min by two crossings.
+        QTest::newRow("island to the mainland") << "cagliari"
+                                                << "napoli" << 540 << 420 << estimated << false;
+        QTest::newRow("over the list's crossing") << "palermo"
+                                                  << "roma" << 435 << 600 << estimated << false;
+        QTest::newRow("a mainland city without position") << "atlantis"
+                                                          << "cagliari" << 0 << 0 << none << true;
+        QTest::newRow("an island without known crossing") << "chios"
+                                                          << "berlin" << 0 << 0 << none << true;
+        // Its only route takes a ferry, yet a lone city may just as well be a mainland port.
+        QTest::newRow("a lone port stays on the mainland") << "hirtshals"
+                                                           << "napoli" << 1161 << 0 << estimated << false;
+    }
+    void seaCrossings()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const auto positions = TCityPositions::FromLines(
+            {"cagliari;0;20000", "sassari;0;10000", "palermo;20000;20000", "catania;30000;20000", "roma;10000;0",
+             "napoli;20000;5000", "berlin;10000;-30000", "hirtshals;5000;-40000", "chios;40000;0"});
+        const TFerryList list = ParseFerryLines({"crossing;catania;napoli;600;5", "island;chios;chios"});
+        const auto table = TDistanceTable::Build({"cagliari,sassari,250,0", "catania,palermo,200,0",
+                                                  "napoli,roma,230,0", "berlin,roma,1500,0", "cagliari,palermo,1,720",
+                                                  "roma,sassari,60,420", "berlin,hirtshals,900,195"},
+                                                 {}, positions, list);
+        for (const auto &[a, b] : {std::make_pair(from, to), std::make_pair(to, from)}) {
+            const TDistanceDataResult d = table->GetDistance(a, b);
+            QTEST(d.KM, "km");
+            QTEST(d.FerryTime, "ferry");
+            QTEST(int(d.Source), "source");
+            QTEST(d.SeaCrossingUnknown, "seaCrossingUnknown");
+            QFETCH(int, ferry);
+            QCOMPARE(d.NeedsFerry, ferry > 0);
+            // The ferry is in the estimate: no warning that it is missing.
+            if (ferry > 0)
+                QVERIFY(!d.MayCrossWater);
+        }
+        QCOMPARE(table->Ferries().NeedsFerry("sassari", "catania"), true);
+        QCOMPARE(table->Ferries().NeedsFerry("roma", "berlin"), false);
+        QCOMPARE(table->Ferries().NeedsFerry("hirtshals", "berlin"), false);
+        QVERIFY(IsFerryRoute(720) && !IsFerryRoute(0) && !IsFerryRoute(-1));
+    }
+
+    // The program's own table and list: Great Britain and Sardinia are islands, and a route from
+    // London to a city of the continent the table lacks is estimated with the crossing in it.
+    void theCompiledListKnowsTheSea()
+    {
+        QTemporaryDir dir;
+        TDistances distances(dir.path());
+        distances.ReloadDistances();
+        const auto table = distances.Snapshot();
+        QVERIFY(table->Ferries().NeedsFerry("london", "paris"));
+        QVERIFY(table->Ferries().NeedsFerry("cagliari", "roma"));
+        QVERIFY(!table->Ferries().NeedsFerry("london", "birmingham"));
+        QVERIFY(!table->Ferries().NeedsFerry("berlin", "paris"));
+        const TDistanceDataResult d = table->GetDistance("dover", "lyon");
+        QVERIFY(d.IsEstimate() || d.Source == TDistanceSource::Compiled);
+        QVERIFY(d.NeedsFerry);
+    }
+
+    // The compiled list is outside input too: only well-formed lines with sane numbers count.
+    void ferryListLines()
+    {
+        const TFerryList list = ParseFerryLines(
+            {"# comment", "crossing;brest;plymouth;420;35", "crossing;a;b;0;5", "crossing;a;a;60", "crossing;x;y;60",
+             "crossing;x;y;-3", "crossing;x;y;999999", "crossing;x y;z;60", "crossing;x;y;60;km", "island;crete;chania",
+             "island;;chania", "island;crete", "bogus;a;b", "crossing;x;y;60;5;7"});
+        QCOMPARE(list.Crossings.size(), std::size_t(2));
+        QCOMPARE(list.Crossings[0].From, QStringLiteral("brest"));
+        QCOMPARE(list.Crossings[0].FerryMinutes, 420);
+        QCOMPARE(list.Crossings[0].RoadKm, 35);
+        QCOMPARE(list.Crossings[1].RoadKm, 0);
+        QCOMPARE(list.IslandCities.size(), std::size_t(1));
+        QCOMPARE(list.IslandCities[0], std::make_pair(QStringLiteral("crete"), QStringLiteral("chania")));
+    }
+
     void learntReplacesADifferingCompiledPair()
     {
         QTemporaryDir dir;

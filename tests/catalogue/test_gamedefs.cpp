@@ -427,6 +427,32 @@ private slots:
         QVERIFY(defs.Companies[1].Cities.isEmpty());
     }
 
+    // The game's ferry connections: "conn.<port>.<port>" with its minutes; only ports that are
+    // cities become crossings, and a unit of another shape is passed over.
+    void readsFerryConnections()
+    {
+        TMemoryGameFiles files;
+        files.Add("def/ferry/connection/cagliari_palermo.sii",
+                  "SiiNunit { ferry_connection : conn.cagliari.palermo { price: 900 time: 720 distance: 400 } }");
+        files.Add("def/ferry/connection/more.sii", "SiiNunit {\nferry_connection : conn.travemunde.trelleborg "
+                                                   "{ time: &43b40000 }\nferry_connection : conn.a.a { time: 5 }\n"
+                                                   "ferry_connection : conn.x { time: 5 }\nferry_connection : "
+                                                   "conn.x.y { time: 99999 }\nferry_connection : conn.x.z { }\n}");
+        const TGameDefinitions defs = ReadGameDefinitions(files);
+        QCOMPARE(DumpProblems(defs.Problems), QString());
+        QCOMPARE(defs.Ferries.size(), std::size_t(2));
+        QCOMPARE(defs.Ferries[0].From, QStringLiteral("cagliari"));
+        QCOMPARE(defs.Ferries[0].To, QStringLiteral("palermo"));
+        QCOMPARE(defs.Ferries[0].Minutes, 720);
+        QCOMPARE(defs.Ferries[1].Minutes, 360); // &43b40000 is 360.0
+        const std::vector<TSeaLink> links = SeaLinksOfGameFerries(
+            defs.Ferries, {QStringLiteral("cagliari"), QStringLiteral("palermo"), QStringLiteral("trelleborg")});
+        QCOMPARE(links.size(), std::size_t(1));
+        QCOMPARE(links[0].From, QStringLiteral("cagliari"));
+        QCOMPARE(links[0].FerryMinutes, 720);
+        QCOMPARE(links[0].RoadKm, 0);
+    }
+
     // A mod's list that redefines a unit wins over the base; a broken file costs only itself.
     void laterDefinitionsWinAndFaultsStayLocal()
     {

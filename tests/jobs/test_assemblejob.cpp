@@ -223,6 +223,38 @@ private slots:
                  qPrintable(a.Preview.RouteText));
     }
 
+    // Across the sea the preview tells the ferry's minutes beside the road km to and from the
+    // ports; a route over the sea that no known crossing serves is refused with its reason.
+    void seaRoutes()
+    {
+        const auto table = TDistanceTable::Build(
+            {"berlin,dresden,193,0", "kiel,berlin,350,0", "malmo,lund,20,0", "kiel,malmo,5,720"}, {},
+            TCityPositions::FromLines(
+                {"berlin;0;0", "kiel;3000;4000", "dresden;2000;-3000", "malmo;3000;7000", "lund;3000;8000"}),
+            ParseFerryLines({"island;scandia;malmo", "island;gotland;visby"}));
+        TAssembledJob a =
+            AssembleJob(Selection("Dresden", "Lund", "milk"), W.Cargos, W.Countries, table.get(), W.Texts);
+        QVERIFY(a.Refusal.isEmpty());
+        // 173 km estimated to kiel, the crossing's 5, the 20 known from malmo.
+        QVERIFY2(a.Preview.RouteText.endsWith("with an <b>estimated</b> distance of about 198 km. Ferry needed: about "
+                                              "<b>720 min</b> at sea, estimated from the ports (the km are the road "
+                                              "to and from them)"),
+                 qPrintable(a.Preview.RouteText));
+        QCOMPARE(a.Job->DistanceDataResult().FerryTime, 720);
+
+        a = AssembleJob(Selection("Berlin", "Visby", "milk"), W.Cargos, W.Countries, table.get(), W.Texts);
+        QVERIFY(a.Ok);
+        QVERIFY(a.Job->DistanceIsUnknown());
+        QVERIFY(a.Preview.DistanceNoteVisible);
+        QVERIFY2(a.Preview.DistanceNoteText.startsWith("<b>This job cannot be added:</b> the sea lies between"),
+                 qPrintable(a.Preview.DistanceNoteText));
+        QCOMPARE(a.Refusal, QStringLiteral("The sea lies between Berlin and Visby and no ferry to take is known: no "
+                                           "distance can be written."));
+        TJobList list;
+        QVERIFY(!AddAssembledJob(a, list, nullptr, [](const QString &) { return true; }));
+        QCOMPARE(list.Count(), 0);
+    }
+
     void allCountriesWithAnUnknownCity()
     {
         TJobSelection s = Selection("Atlantis", "Berlin");

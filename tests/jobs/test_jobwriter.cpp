@@ -292,6 +292,28 @@ private slots:
             size_t(1));
     }
 
+    // A queued job whose route crosses the sea where no crossing is known is never written with a
+    // straight line over the water; the other jobs are.
+    void aRouteOverAnUnknownSeaIsNotWritten()
+    {
+        const std::vector<FixtureCompany> companies = {{"a", "kiel"}, {"b", "berlin"}};
+        UseSave(BuildSave(companies));
+        const QStringList before = FLines.Lines();
+        const auto sea = TDistanceTable::Build({"berlin,paris,1054,0"}, {},
+                                               TCityPositions::FromLines({"kiel;3000;4000", "visby;90000;9000"}),
+                                               ParseFerryLines({"island;gotland;visby"}));
+        AddJob("a", "kiel", "visby");
+        AddJob("b", "berlin", "paris");
+        TJobWriteContext context = Context();
+        context.Distances = sea.get();
+        const TSaveJobsResult r = SaveAllJobs(Jobs(), context);
+        QCOMPARE(r.Written, 1);
+        QVERIFY(!r.Outcomes[0].Written);
+        QCOMPARE(r.Outcomes[0].Reason, QStringLiteral("The sea lies between Kiel and Visby and no ferry to take is "
+                                                      "known: no distance can be written."));
+        QVERIFY(CheckWrittenSave(before, DiskLines(), {Expect(companies[1], 0, "paris", 1360)}).isEmpty());
+    }
+
     void offerUnitSize_data()
     {
         QTest::addColumn<int>("attributes");

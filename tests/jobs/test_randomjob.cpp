@@ -124,6 +124,7 @@ private slots:
     void sameSeedSameJob();
     void minimumDistanceHonoured();
     void unknownDistanceNeverPassesForAMinimum();
+    void noRouteOverAnUnknownSea();
     void longestTour_data();
     void longestTour();
     void longestTourWithoutQualifyingRouteEnds();
@@ -210,6 +211,24 @@ void TestRandomJob::unknownDistanceNeverPassesForAMinimum()
     QCOMPARE(result.Outcome, TRandomJobOutcome::Cancelled);
     QVERIFY(!result.Job);
     QCOMPARE(result.Attempts, 401);
+}
+
+// Malmo on an island that no known ferry reaches: no drawn job goes there or comes from there,
+// and with Malmo locked the search finds nothing until it is stopped.
+void TestRandomJob::noRouteOverAnUnknownSea()
+{
+    World w;
+    w.Distances = TDistanceTable::Build({"berlin,dresden,193,0", "berlin,kiel,350,0"}, {}, {},
+                                        ParseFerryLines({"island;scandia;malmo"}));
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        auto result = w.Generator({}, seed).GenerateRandomJob(Shown(), kNeverStop);
+        QCOMPARE(result.Outcome, TRandomJobOutcome::Found);
+        QVERIFY(result.Job->DepartureCity() != u"malmo" && result.Job->DestinationCity() != u"malmo");
+    }
+    TRandomJobSelection locked = Shown();
+    locked.DestinationCity.Locked = true;
+    auto result = w.Generator({}, 1).GenerateRandomJob(locked, StopAfter(50));
+    QCOMPARE(result.Outcome, TRandomJobOutcome::Cancelled);
 }
 
 void TestRandomJob::longestTour_data()

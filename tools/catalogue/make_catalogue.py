@@ -103,6 +103,23 @@ TRAILER_BODIES = {
 TRAILER_CHAINS = {"double": "double", "b_double": "B-double", "hct": "HCT"}
 
 DISTANCE_HEADER = "# Departure, Destination, shortest distance (km), ferry time (m) "
+FERRIES_HEADER = "# crossing;port;port;ferry minutes;road km  -  island;island;city (no road leaves the island)"
+# A route with a ferry and no more road than this runs from port to port: it is a crossing.
+MAX_CROSSING_ROAD_KM = 60
+# The islands of the map that no road leaves (the tunnel under the Channel is a train the game
+# counts as a ferry). Great Britain is every city of the country "uk"; the others by city token.
+# The generator checks them against the offers: no route without a ferry may leave an island.
+ISLAND_COUNTRIES = {"great_britain": "uk"}
+ISLAND_CITIES = {
+    "sardinia": ["cagliari", "olbia", "sassari"],
+    "sicily": ["catania", "messina", "palermo"],
+    "corsica": ["ajaccio", "bastia", "bonifacio", "calvi", "lile_rousse", "porto_vecchi"],
+    "crete": ["chania", "heraklion"],
+    "rhodes": ["rhodes"],
+    "chios": ["chios"],
+    "lesbos": ["mitilini"],
+    "kefalonia": ["argostoli"],
+}
 POSITIONS_HEADER = "# City; x; z (game-world units)"
 # Positions beyond this are not of the game's map (which spans about +-150,000 units).
 MAX_POSITION = 1.0e6
@@ -385,6 +402,43 @@ def make_distances(path, cities):
     return lines
 
 
+def make_ferries(path, defs):
+    """The crossings between ports the offers show, and the cities of the islands."""
+    cities = defs["cities"]
+    island_of = {}
+    for island, country in ISLAND_COUNTRIES.items():
+        for city, item in cities.items():
+            if item.get("country") == country:
+                island_of[city] = island
+    for island, tokens in ISLAND_CITIES.items():
+        for city in tokens:
+            if city not in cities:
+                fail("island %s: %s is no city of the game" % (island, city))
+            island_of[city] = island
+    crossings = {}
+    with open(path, newline="", encoding="utf-8") as f:
+        for row in csv.DictReader(f):
+            a, b = row["src_city"].strip(), row["dst_city"].strip()
+            if a not in cities or b not in cities or a == b:
+                continue
+            km, ferry = int(row["min_km"]), int(row["min_ferry_time"])
+            if ferry <= 0:
+                if island_of.get(a) != island_of.get(b):
+                    fail("%s-%s is offered without a ferry, but the sea lies between them" % (a, b))
+                continue
+            if km > MAX_CROSSING_ROAD_KM:
+                continue
+            key = (min(a, b), max(a, b))
+            if key not in crossings or (ferry, km) < crossings[key]:
+                crossings[key] = (ferry, km)
+    lines = [FERRIES_HEADER]
+    for (a, b), (ferry, km) in sorted(crossings.items()):
+        lines.append("crossing;%s;%s;%d;%d" % (a, b, ferry, km))
+    for city, island in sorted(island_of.items(), key=lambda item: (item[1], item[0])):
+        lines.append("island;%s;%s" % (island, city))
+    return lines
+
+
 def read_positions(path, max_error_pct=None):
     """{city: (x, z)} of a positions file; a malformed row stops the generator. With max_error_pct,
     rows whose measured median_abs_err_pct is above it are left out."""
@@ -497,6 +551,7 @@ def main():
     cargos, only_raw = make_cargos(defs, raw)
     trailers, checked = make_trailers(defs, save_axles)
     distances = make_distances(os.path.join(src, PAIR_DISTANCES), set(defs["cities"]))
+    ferries = make_ferries(os.path.join(src, PAIR_DISTANCES), defs)
     known_positions = read_positions(os.path.join(src, CITY_POSITIONS))
     for city, position in read_positions(os.path.join(src, CITY_POSITION_CANDIDATES),
                                          MAX_CANDIDATE_ERROR_PCT).items():
@@ -511,6 +566,7 @@ def main():
         "TrailerDefinitions.txt": trailers,
         "Distances.txt": distances,
         "CityPositions.txt": positions,
+        "Ferries.txt": ferries,
         "Names.txt": shown_names,
         "Catalogue.txt": ["game-version=%s" % GAME_VERSION, "data-timestamp=%d" % timestamp],
     }
@@ -528,6 +584,8 @@ def main():
     print("trailers %d (axles checked against %d save blocks)" % (len(trailers), checked))
     print("names %d" % (len(shown_names) - 1))
     print("distance lines %d" % (len(distances) - 1))
+    print("ferry crossings %d, island cities %d" % (sum(l.startswith("crossing;") for l in ferries),
+                                                   sum(l.startswith("island;") for l in ferries)))
     print("city positions %d (%d cities of the game have none)" % (len(positions) - 1,
                                                                    len(countries) - (len(positions) - 1)))
     if unknown_positions:

@@ -1,6 +1,6 @@
 // kvn-scramble <data folder> <output folder>
 // Writes the catalogue resources of the program from the plain catalogue text:
-// TRAILERDEFINITIONS, CARGOS, COUNTRIES (scrambled), DISTANCES, CITYPOSITIONS and NAMES (plain, NAMES in
+// TRAILERDEFINITIONS, CARGOS, COUNTRIES (scrambled), DISTANCES, CITYPOSITIONS, FERRIES and NAMES (plain, NAMES in
 // UTF-8), DBINFO and GAMEVERSION.
 #include "scrambler.h"
 
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
 
     std::map<std::string, std::string> text;
     for (const char *name :
-         {"TrailerDefinitions", "Cargos", "Countries", "Distances", "CityPositions", "Names", "Catalogue"}) {
+         {"TrailerDefinitions", "Cargos", "Countries", "Distances", "CityPositions", "Ferries", "Names", "Catalogue"}) {
         if (!ReadFile(dataDir / (std::string(name) + ".txt"), text[name])) {
             std::cerr << "kvn-scramble: cannot read " << (dataDir / (std::string(name) + ".txt")).string() << "\n";
             return 1;
@@ -101,6 +101,7 @@ int main(int argc, char **argv)
                     WriteFileIfChanged(outDir / "COUNTRIES", ScrambleBytes(text["Countries"])) &&
                     WriteFileIfChanged(outDir / "DISTANCES", text["Distances"]) &&
                     WriteFileIfChanged(outDir / "CITYPOSITIONS", text["CityPositions"]) &&
+                    WriteFileIfChanged(outDir / "FERRIES", text["Ferries"]) &&
                     WriteFileIfChanged(outDir / "NAMES", text["Names"]) &&
                     WriteFileIfChanged(outDir / "DBINFO", dbinfo.str()) &&
                     WriteFileIfChanged(outDir / "GAMEVERSION", version + "\r\n");
