@@ -15,19 +15,53 @@ QString Lookup(const QHash<QString, QString> &Names, const QString &Token)
     return Names.value(AsciiLower(TrimControl(Token)));
 }
 
-} // namespace
+// A token as words: "roofing_felt" is "Roofing felt"; EveryWord raises every word's first letter.
+QString TokenInWords(const QString &Token, bool EveryWord)
+{
+    QString words = TrimControl(Token);
+    words.replace(u'_', u' ');
+    words = words.simplified();
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (i == 0 || (EveryWord && words[i - 1] == u' '))
+            words[i] = words[i].toUpper();
+    return words;
+}
 
-void SortByShownName(QList<TShownEntry> &Entries)
+QCollator NameCollator(const QLocale &Locale)
 {
     // The bare "C" locale of a system without a language would order by code points and put
     // every accented first letter after "Z".
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    QCollator collator(Locale.language() == QLocale::C ? QLocale(QLocale::English) : Locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+int CompareWith(const QCollator &Collator, const QString &A, const QString &B)
+{
+    const int order = Collator.compare(A, B);
+    // A collation that finds two different names equal still orders them the same way every time.
+    return order != 0 ? order : QString::compare(A, B, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void SortByShownName(QList<TShownEntry> &Entries, const QLocale &Locale)
+{
+    const QCollator collator = NameCollator(Locale);
     std::stable_sort(Entries.begin(), Entries.end(), [&collator](const TShownEntry &A, const TShownEntry &B) {
-        const int order = collator.compare(A.Name, B.Name);
-        // A collation that finds two different names equal still orders them the same way every time.
-        return order != 0 ? order < 0 : QString::compare(A.Name, B.Name, Qt::CaseInsensitive) < 0;
+        return CompareWith(collator, A.Name, B.Name) < 0;
     });
+}
+
+int CompareShownNames(const QString &A, const QString &B, const QLocale &Locale)
+{
+    return CompareWith(NameCollator(Locale), A, B);
+}
+
+void TPlaceNames::SetLanguage(const QString &LanguageCode)
+{
+    const QLocale locale(LanguageCode);
+    FLocale = locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
 }
 
 void TPlaceNames::LoadFromLines(const QStringList &Lines)
@@ -51,6 +85,8 @@ void TPlaceNames::ReadLines(const QStringList &Lines) const
     FCities.clear();
     FCountries.clear();
     FTrailers.clear();
+    FCargos.clear();
+    FCompanies.clear();
     for (const QString &rawLine : Lines) {
         const QString line = TrimControl(rawLine);
         if (line.isEmpty() || line.startsWith(u'#'))
@@ -66,6 +102,8 @@ void TPlaceNames::ReadLines(const QStringList &Lines) const
         QHash<QString, QString> *names = kind == u"city"      ? &FCities
                                          : kind == u"country" ? &FCountries
                                          : kind == u"trailer" ? &FTrailers
+                                         : kind == u"cargo"   ? &FCargos
+                                         : kind == u"company" ? &FCompanies
                                                               : nullptr;
         // The first line of a token wins, as everywhere in the catalogue.
         if (names && !names->contains(token))
@@ -94,6 +132,23 @@ QString TPlaceNames::CountryName(const QString &Country) const
     if (name.isEmpty())
         name = Lookup(FCountries, Country);
     return name.isEmpty() ? Country : name;
+}
+
+QString TPlaceNames::CargoName(const QString &CargoToken) const
+{
+    EnsureLoaded();
+    QString token = TrimControl(CargoToken);
+    if (token.startsWith(QLatin1String("cargo.")))
+        token = token.mid(6);
+    const QString name = Lookup(FCargos, token);
+    return name.isEmpty() ? TokenInWords(token, false) : name;
+}
+
+QString TPlaceNames::CompanyName(const QString &CompanyToken) const
+{
+    EnsureLoaded();
+    const QString name = Lookup(FCompanies, CompanyToken);
+    return name.isEmpty() ? TokenInWords(CompanyToken, true) : name;
 }
 
 QString TPlaceNames::TrailerName(const QString &TrailerDefinition) const
