@@ -45,6 +45,17 @@ int CompareWith(const QCollator &Collator, const QString &A, const QString &B)
 
 } // namespace
 
+bool IsLatinText(const QString &Text)
+{
+    const QList<uint> points = Text.toUcs4();
+    for (const uint point : points) {
+        const QChar::Script script = QChar::script(char32_t(point));
+        if (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)
+            return false;
+    }
+    return true;
+}
+
 void SortByShownName(QList<TShownEntry> &Entries, const QLocale &Locale)
 {
     const QCollator collator = NameCollator(Locale);
@@ -58,10 +69,18 @@ int CompareShownNames(const QString &A, const QString &B, const QLocale &Locale)
     return CompareWith(NameCollator(Locale), A, B);
 }
 
+TPlaceNames::TPlaceNames() : FCollator(NameCollator(FLocale)) {}
+
 void TPlaceNames::SetLanguage(const QString &LanguageCode)
 {
     const QLocale locale(LanguageCode);
     FLocale = locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+    FCollator = NameCollator(FLocale);
+}
+
+int TPlaceNames::CompareNames(const QString &A, const QString &B) const
+{
+    return CompareWith(FCollator, A, B);
 }
 
 void TPlaceNames::LoadFromLines(const QStringList &Lines)

@@ -3,6 +3,7 @@
 // definition. Only what is shown changes; the tokens stay what the program reads, matches and writes.
 #pragma once
 
+#include <QCollator>
 #include <QHash>
 #include <QList>
 #include <QLocale>
@@ -17,15 +18,23 @@ struct TShownEntry {
     QString Name;
 };
 
-// Puts Entries in the order the player reads them: by their names, in the user's language's
-// alphabetical order without regard to case ("Łódź" among the L, not after "Zwolle"); entries
-// with equal names keep their order.
-void SortByShownName(QList<TShownEntry> &Entries);
+// True when every letter of Text is in Latin script ("Łódź", "Nikšić"; not "Αθήνα").
+bool IsLatinText(const QString &Text);
+
+// Puts Entries in the order the player reads them: by their names, in Locale's alphabetical order
+// without regard to case ("Łódź" among the L, not after "Zwolle"); entries with equal names keep
+// their order. Locale: the language the window speaks (TPlaceNames::Locale).
+void SortByShownName(QList<TShownEntry> &Entries, const QLocale &Locale = QLocale());
+// Below zero when name A comes before name B in that order, zero when they are equal.
+int CompareShownNames(const QString &A, const QString &B, const QLocale &Locale = QLocale());
 
 class TPlaceNames {
 public:
     // Longer names are not names; such a line is skipped like any other bad line.
     static constexpr qsizetype kMaxNameLength = 200;
+
+    // Names sorted as in English until SetLanguage says otherwise.
+    TPlaceNames();
 
     // Replaces the names with those of Lines ("city;a_coruna;A Coruña", "country;germany;Deutschland",
     // "cargo;roofing_felt;Roofing felt", "company;posped;Posped",
@@ -40,6 +49,8 @@ public:
     // The language the window speaks ("de"): the names are sorted in its alphabetical order.
     void SetLanguage(const QString &LanguageCode);
     const QLocale &Locale() const { return FLocale; }
+    // Below zero when name A comes before name B in that order, zero when they are equal.
+    int CompareNames(const QString &A, const QString &B) const;
 
     // The city's name, else the token with its first letter raised.
     QString CityName(const QString &CityToken) const;
@@ -66,6 +77,7 @@ private:
     mutable QHash<QString, QString> FCompanies;
     QHash<QString, QString> FCountryOverrides;
     QLocale FLocale{QLocale::English};
+    QCollator FCollator;
 };
 
 } // namespace kvn
