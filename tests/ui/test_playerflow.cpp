@@ -3,6 +3,7 @@
 #include "app/loadsequence.h"
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
+#include "common/listtokens.h"
 #include "jobs/assemblejob.h"
 #include "savegame/backup.h"
 #include "savegame/companies.h"
@@ -105,9 +106,10 @@ struct TPlayer {
         if (!Pick(form.ComboBox8, best) || !Pick(form.ComboBox9, form.ComboBox9->count() - 1) ||
             !Pick(form.ComboBox3, form.ComboBox3->count() - 1))
             return {};
-        const QStringList offer{
-            "target: \"" + form.ComboBox4->currentText() + "." + SelectedCityToken(form.ComboBox3) + "\"",
-            "cargo: cargo." + form.ComboBox8->currentText(), "trailer_definition: " + form.ComboBox9->currentText()};
+        const QStringList offer{"target: \"" + SelectedCompanyToken(form.ComboBox4) + "." +
+                                    SelectedCityToken(form.ComboBox3) + "\"",
+                                "cargo: cargo." + kvntest::SelectedCargoToken(form.ComboBox8),
+                                "trailer_definition: " + form.ComboBox9->currentText()};
         const int before = State.JobList.Count();
         Answer = mrYes; // a country-bound trailer may be asked about
         QTest::mouseClick(form.Button3, Qt::LeftButton);
@@ -241,7 +243,8 @@ void TestPlayerFlow::pickProfilePresetsLastCity()
     for (int i = 0; i < form.ComboBox8->count(); ++i) {
         const auto *cargo = ItemPointer<TCargoInfo>(form.ComboBox8, i, kCargoInfoRole);
         QVERIFY(cargo);
-        QCOMPARE(cargo->CargoName(), form.ComboBox8->itemText(i));
+        // Each entry shows the cargo's name and carries its token.
+        QCOMPARE(player.State.Catalogue.Names.CargoName(cargo->CargoName()), form.ComboBox8->itemText(i));
     }
 }
 
@@ -279,7 +282,8 @@ void TestPlayerFlow::countriesFillCitiesAndCompanies()
     const QString city = SelectedCityToken(form.ComboBox3);
     QVERIFY(form.ComboBox4->count() > 0);
     for (int i = 0; i < form.ComboBox4->count(); ++i)
-        QVERIFY(player.State.Session.CompanyList().FindCompany(form.ComboBox4->itemText(i))->HasCity(city));
+        QVERIFY(
+            player.State.Session.CompanyList().FindCompany(kvntest::CompanyTokenAt(form.ComboBox4, i))->HasCity(city));
     QVERIFY(form.Button3->isEnabled() == (player.FirstCompatibleCargo() == 0));
 
     // A country the catalogue has no city of: both lists empty, no job.
@@ -455,9 +459,10 @@ void TestPlayerFlow::addJobCountsTheOffersOfTheBranch()
     const QString city = form.ComboBox6->currentText();
     QVERIFY(form.ComboBox7->count() > 0);
     const QString dealer = form.ComboBox7->itemText(0);
+    const QString dealerToken = kvntest::CompanyTokenAt(form.ComboBox7, 0);
 
     // The branch has no offer slot at all: grey in the company list, with the reason as its tip.
-    QVERIFY(StripBranchOffers(player.GameSii(), dealer, SelectedCityToken(form.ComboBox6)));
+    QVERIFY(StripBranchOffers(player.GameSii(), dealerToken, SelectedCityToken(form.ComboBox6)));
     form.Reload();
     QTRY_VERIFY(player.State.Session.IsProfileLoaded() && !form.ProfileLoadRunning());
     QVERIFY(player.PickText(form.ComboBox6, city));
@@ -491,7 +496,7 @@ void TestPlayerFlow::addJobCountsTheOffersOfTheBranch()
                 chosen = player.Pick(form.ComboBox7, i);
     }
     QVERIFY(chosen);
-    const QString company = form.ComboBox7->currentText();
+    const QString company = SelectedCompanyToken(form.ComboBox7);
     const QString from = form.ComboBox6->currentText();
     QVERIFY(player.Pick(form.ComboBox3, form.ComboBox3->findText(from) == 0 ? 1 : 0));
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
@@ -503,8 +508,8 @@ void TestPlayerFlow::addJobCountsTheOffersOfTheBranch()
     QCOMPARE(int(player.Questions.size()), 1);
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     QCOMPARE(int(player.Questions.size()), 2);
-    QCOMPARE(player.Questions[1].Msg,
-             player.State.Texts.Format(TLangText::MsgNoJobOfferLeft, {company, from, offers, offers}));
+    QCOMPARE(player.Questions[1].Msg, player.State.Texts.Format(TLangText::MsgNoJobOfferLeft,
+                                                                {form.ComboBox7->currentText(), from, offers, offers}));
     QCOMPARE(player.State.JobList.Count(), offers);
     player.Answer = mrYes; // the player insists: queued, and it is the player's choice
     QTest::mouseClick(form.Button3, Qt::LeftButton);
@@ -543,8 +548,8 @@ void TestPlayerFlow::saveAllJobsWritesBackupAndHistory()
     const int cargo = player.FirstCompatibleCargo();
     QVERIFY(player.Pick(form.ComboBox8, cargo));
     QVERIFY(player.Pick(form.ComboBox3, 0));
-    const QString firstTarget = form.ComboBox4->currentText() + "." + SelectedCityToken(form.ComboBox3);
-    const QString cargoName = form.ComboBox8->currentText();
+    const QString firstTarget = SelectedCompanyToken(form.ComboBox4) + "." + SelectedCityToken(form.ComboBox3);
+    const QString cargoName = kvntest::SelectedCargoToken(form.ComboBox8);
     const QString trailerName = form.ComboBox9->currentText();
     QVERIFY(player.Pick(form.ComboBox10, 2));
     player.Answer = mrYes; // a country-bound trailer may be asked about
@@ -940,7 +945,9 @@ void TestPlayerFlow::lockedDepartureSurvivesProfileLoad()
     QCOMPARE(form.ComboBox6->currentText(), city);
     QVERIFY(!form.ComboBox5->isEnabled() && !form.ComboBox6->isEnabled() && form.ComboBox7->isEnabled());
     for (int i = 0; i < form.ComboBox7->count(); ++i)
-        QVERIFY(player.State.Session.CompanyList().FindCompany(form.ComboBox7->itemText(i))->HasCity(cityToken));
+        QVERIFY(player.State.Session.CompanyList()
+                    .FindCompany(kvntest::CompanyTokenAt(form.ComboBox7, i))
+                    ->HasCity(cityToken));
 }
 
 // Under a Turkish locale "Innsbruck" lowered with the locale is "ınnsbruck", no city of the game:
@@ -989,7 +996,7 @@ void TestPlayerFlow::turkishLocaleKeepsCityTokens()
     QCOMPARE(job->DestinationCity(), QString("istanbul"));
     QCOMPARE(job->DepartureCountry(), QString("Austria"));
     QCOMPARE(job->DestinationCountry(), QString("Turkey"));
-    QCOMPARE(job->DepartureCompany(), form.ComboBox7->currentText());
+    QCOMPARE(job->DepartureCompany(), SelectedCompanyToken(form.ComboBox7));
 }
 
 void TestPlayerFlow::namesShownWhileTokensAreWritten()
@@ -1028,9 +1035,10 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     QVERIFY(form.JvHTLabel1->text().contains("\"<b>A Coru\u00f1a</b>\" (Espa\u00f1a)"));
 
     // The job, the file and the history keep the tokens; the views show the names.
-    const QString company = form.ComboBox4->currentText();
+    const QString company = SelectedCompanyToken(form.ComboBox4);
     for (int i = 0; i < form.ComboBox7->count(); ++i) {
-        const TCompanyInfo *branch = player.State.Session.CompanyList().FindCompany(form.ComboBox7->itemText(i));
+        const TCompanyInfo *branch =
+            player.State.Session.CompanyList().FindCompany(kvntest::CompanyTokenAt(form.ComboBox7, i));
         if (branch && branch->OfferCount("madrid") > 0) {
             QVERIFY(player.Pick(form.ComboBox7, i));
             break;
