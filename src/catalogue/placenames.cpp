@@ -170,10 +170,89 @@ QString TPlaceNames::CompanyName(const QString &CompanyToken) const
     return name.isEmpty() ? TokenInWords(CompanyToken, true) : name;
 }
 
+namespace {
+
+// The words of the compiled trailer names ("SCS double refrigerated": maker, chain, body) in the
+// window's other languages; German, French and Spanish in that order.
+struct TTrailerWord {
+    const char16_t *English;
+    const char16_t *Words[3];
+};
+
+constexpr TTrailerWord kTrailerBodies[] = {
+    {u"dry van", {u"Koffer", u"fourgon", u"caja seca"}},
+    {u"flatbed", {u"Pritsche", u"plateau", u"plataforma"}},
+    {u"curtainsider", {u"Planenauflieger", u"savoyarde", u"lona corredera"}},
+    {u"refrigerated", {u"K\u00fchlkoffer", u"frigorifique", u"frigor\u00edfico"}},
+    {u"dumper", {u"Kipper", u"benne", u"volquete"}},
+    {u"container", {u"Containerchassis", u"porte-conteneur", u"portacontenedores"}},
+    {u"insulated", {u"Isolierkoffer", u"isotherme", u"isotermo"}},
+    {u"timber", {u"Langholz", u"grumier", u"maderero"}},
+    {u"silo", {u"Silo", u"silo", u"silo"}},
+    {u"lowboy", {u"Tiefbett", u"porte-engins", u"g\u00f3ndola"}},
+    {u"chemical tank", {u"Chemietank", u"citerne chimique", u"cisterna qu\u00edmica"}},
+    {u"lowbed", {u"Tieflader", u"surbaiss\u00e9", u"cama baja"}},
+    {u"food tank", {u"Lebensmitteltank", u"citerne alimentaire", u"cisterna alimentaria"}},
+    {u"livestock", {u"Viehtransporter", u"b\u00e9tail\u00e8re", u"ganadero"}},
+    {u"gas tank", {u"Gastank", u"citerne \u00e0 gaz", u"cisterna de gas"}},
+    {u"fuel tank", {u"Kraftstofftank", u"citerne \u00e0 carburant", u"cisterna de combustible"}},
+};
+
+constexpr TTrailerWord kTrailerChains[] = {
+    {u"B-double", {u"B-Double", u"B-double", u"B-double"}},
+    {u"double", {u"Doppel", u"double", u"doble"}},
+    {u"HCT", {u"HCT", u"HCT", u"HCT"}},
+};
+
+int TrailerLanguageIndex(const QLocale &Locale)
+{
+    switch (Locale.language()) {
+    case QLocale::German:
+        return 0;
+    case QLocale::French:
+        return 1;
+    case QLocale::Spanish:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// "SCS double refrigerated" in Language (0 … 2): "SCS Kühlkoffer (Doppel)". A name whose body is not
+// a known word stays as it is rather than half translated.
+QString TrailerNameIn(const QString &English, int Language)
+{
+    for (const TTrailerWord &body : kTrailerBodies) {
+        const QString word = QString::fromUtf16(body.English);
+        if (!English.endsWith(u' ' + word))
+            continue;
+        QString maker = English.chopped(word.size() + 1);
+        QString chain;
+        for (const TTrailerWord &link : kTrailerChains) {
+            const QString linkWord = QString::fromUtf16(link.English);
+            if (maker.endsWith(u' ' + linkWord)) {
+                maker.chop(linkWord.size() + 1);
+                chain = QString::fromUtf16(link.Words[Language]);
+                break;
+            }
+        }
+        QString name = maker + u' ' + QString::fromUtf16(body.Words[Language]);
+        if (!chain.isEmpty())
+            name += QStringLiteral(" (") + chain + u')';
+        return name;
+    }
+    return English;
+}
+
+} // namespace
+
 QString TPlaceNames::TrailerName(const QString &TrailerDefinition) const
 {
     EnsureLoaded();
-    return Lookup(FTrailers, TrailerDefinition);
+    // The table's trailer names are English; the other window languages get their own words.
+    const QString name = Lookup(FTrailers, TrailerDefinition);
+    const int language = TrailerLanguageIndex(FLocale);
+    return name.isEmpty() || language < 0 ? name : TrailerNameIn(name, language);
 }
 
 } // namespace kvn

@@ -129,6 +129,23 @@ private slots:
         QVERIFY(names.CompareNames(QStringLiteral("\u00d6sterreich"), QStringLiteral("Zypern")) > 0);
     }
 
+    // The trailers in the window's language: a German window shows no English words.
+    void trailersInTheWindowsLanguage()
+    {
+        TPlaceNames names;
+        names.LoadFromLines({QStringLiteral("trailer;trailer_def.a;SCS double refrigerated"),
+                             QStringLiteral("trailer;trailer_def.b;Schmitz Cargobull curtainsider"),
+                             QStringLiteral("trailer;trailer_def.c;Acme weird body")});
+        QCOMPARE(names.TrailerName(QStringLiteral("trailer_def.a")), QStringLiteral("SCS double refrigerated"));
+        names.SetLanguage(QStringLiteral("de"));
+        QCOMPARE(names.TrailerName(QStringLiteral("trailer_def.a")), QStringLiteral("SCS K\u00fchlkoffer (Doppel)"));
+        QCOMPARE(names.TrailerName(QStringLiteral("trailer_def.b")),
+                 QStringLiteral("Schmitz Cargobull Planenauflieger"));
+        QCOMPARE(names.TrailerName(QStringLiteral("trailer_def.c")), QStringLiteral("Acme weird body"));
+        names.SetLanguage(QStringLiteral("es"));
+        QCOMPARE(names.TrailerName(QStringLiteral("trailer_def.a")), QStringLiteral("SCS frigor\u00edfico (doble)"));
+    }
+
     // The compiled names as an English, German, French or Spanish window shows them: every city in
     // Latin letters, as the game's interface in those languages shows them, and cargos in words.
     void compiledNamesAreInLatinLetters()

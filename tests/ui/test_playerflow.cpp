@@ -1014,13 +1014,13 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
-    // Without a language file the countries show the names the game gives them.
-    QCOMPARE(form.ComboBox5->currentText(), QString("Espa\u00f1a"));
+    // Without a language file the window speaks English, and so do the country names.
+    QCOMPARE(form.ComboBox5->currentText(), QString("Spain"));
     QCOMPARE(SelectedCountryToken(form.ComboBox5), QString("Spain"));
     QStringList countries;
     for (int i = 0; i < form.ComboBox2->count(); ++i)
         countries << form.ComboBox2->itemText(i);
-    QCOMPARE(countries, QStringList({"All countries", "Espa\u00f1a", "Polska"}));
+    QCOMPARE(countries, QStringList({"All countries", "Poland", "Spain"}));
 
     // The cities by their names, in the order the player reads them: the letter with a stroke
     // among the L, not after every plain letter.
@@ -1032,7 +1032,7 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     QVERIFY(player.Pick(form.ComboBox3, 0));
     QCOMPARE(SelectedCityToken(form.ComboBox3), QString("a_coruna"));
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
-    QVERIFY(form.JvHTLabel1->text().contains("\"<b>A Coru\u00f1a</b>\" (Espa\u00f1a)"));
+    QVERIFY(form.JvHTLabel1->text().contains("\"<b>A Coru\u00f1a</b>\" (Spain)"));
 
     // The job, the file and the history keep the tokens; the views show the names.
     const QString company = SelectedCompanyToken(form.ComboBox4);
@@ -1052,8 +1052,7 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     auto *jobs = form.findChild<QTreeView *>("VST");
     QVERIFY(jobs && jobs->model());
     QCOMPARE(jobs->model()->index(0, 0).data().toString(), QString("Madrid \u00BB A Coru\u00f1a"));
-    QCOMPARE(jobs->model()->index(0, 0, jobs->model()->index(0, 0)).data().toString(),
-             QString("Espa\u00f1a \u00BB Espa\u00f1a"));
+    QCOMPARE(jobs->model()->index(0, 0, jobs->model()->index(0, 0)).data().toString(), QString("Spain \u00BB Spain"));
     QTest::mouseClick(form.Button5, Qt::LeftButton);
     QVERIFY(player.OfferWritten({"target: \"" + company + ".a_coruna\""}));
     QVERIFY(!QString::fromUtf8(FileBytes(player.GameSii())).contains(QString("Coru\u00f1a")));
