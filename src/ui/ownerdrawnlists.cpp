@@ -1,6 +1,7 @@
 #include "ui/ownerdrawnlists.h"
 
 #include "catalogue/cargos.h"
+#include "catalogue/placenames.h"
 #include "jobs/jobviewtexts.h"
 #include "lang/languages.h"
 #include "savegame/profiles.h"
