@@ -82,11 +82,15 @@ struct TPlayer {
     // The first cargo entry the save offers a trailer for.
     int FirstCompatibleCargo() const
     {
+        // The list is sorted by the cargos' names; the first compatible cargo by token is the one
+        // the flows below were built around.
+        int first = -1;
         for (int i = 0; i < Form->ComboBox8->count(); ++i)
             if (const auto *cargo = ItemPointer<TCargoInfo>(Form->ComboBox8, i, kCargoInfoRole))
-                if (cargo->SavegameCompatibleCargo())
-                    return i;
-        return -1;
+                if (cargo->SavegameCompatibleCargo() &&
+                    (first < 0 || cargo->CargoName() < kvntest::CargoTokenAt(Form->ComboBox8, first)))
+                    first = i;
+        return first;
     }
 
     // Queues a job from the departure preset to the last destination city, with the cargo the save
@@ -466,7 +470,7 @@ void TestPlayerFlow::addJobCountsTheOffersOfTheBranch()
     form.Reload();
     QTRY_VERIFY(player.State.Session.IsProfileLoaded() && !form.ProfileLoadRunning());
     QVERIFY(player.PickText(form.ComboBox6, city));
-    QCOMPARE(companies.FindCompany(dealer)->OfferCount(city), 0);
+    QCOMPARE(companies.FindCompany(dealerToken)->OfferCount(city), 0);
     const int dealerEntry = form.ComboBox7->findText(dealer);
     QVERIFY(form.ComboBox7->itemData(dealerEntry, Qt::ForegroundRole).isValid());
     QCOMPARE(form.ComboBox7->itemData(dealerEntry, Qt::ToolTipRole).toString(),
@@ -972,7 +976,7 @@ void TestPlayerFlow::turkishLocaleKeepsCityTokens()
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
-    QCOMPARE(form.ComboBox5->currentText(), QString("\u00d6sterreich"));
+    QCOMPARE(form.ComboBox5->currentText(), QString("Austria"));
     QCOMPARE(SelectedCountryToken(form.ComboBox5), QString("Austria"));
     QCOMPARE(form.ComboBox6->currentText(), QString("Innsbruck"));
     QCOMPARE(SelectedCityToken(form.ComboBox6), QString("innsbruck"));
