@@ -84,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
                 __builtin_trap();
             (void)names.CountryName(token);
             (void)names.TrailerName(token);
+            (void)names.CargoName(token);
+            (void)names.CompanyName(token);
+            (void)kvn::IsLatinText(token);
             entries.append({token, shown});
         }
         kvn::SortByShownName(entries);

@@ -32,6 +32,8 @@ int main(int argc, char **argv)
     kvn::TLoadSequence loadSequence(state);
     kvn::TFormMain formMain(state, loadSequence);
     state.Texts.LoadInterfaceTexts(state.ProgramFolder, state.LanguageCode);
+    // A system language without a file gets the English window; the game's names follow it.
+    state.LanguageCode = state.Texts.LanguageCode();
     formMain.ApplyInterfaceTexts();
     // At a high display scaling the designed pixels may not fit the screen; a desktop font
     // larger than the designed one makes the window grow with it.

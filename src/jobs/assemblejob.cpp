@@ -72,7 +72,8 @@ TJobPreview BuildPreview(const TJobListDataSummary &Job, const TCargoInfo &Cargo
         Preview.RouteText += QStringLiteral(". ") + Texts.Text(TLangText::LabelJobPreviewFerryNeeded);
     if (d.IsEstimate() && d.MayCrossWater && !Job.DistanceIsUnknown())
         Preview.RouteText += QStringLiteral(". ") + Texts.Text(TLangText::LabelJobPreviewEstimateWithoutFerry);
-    Preview.CargoText = Texts.Format(TLangText::LabelJobPreviewCargoTypeAndWeight, {Cargo.CargoName(), cargoT});
+    Preview.CargoText = Texts.Format(TLangText::LabelJobPreviewCargoTypeAndWeight,
+                                     {Names ? Names->CargoName(Cargo.CargoName()) : Cargo.CargoName(), cargoT});
     Preview.TrailerFillText = Texts.Format(TLangText::LabelJobPreviewTrailerFilled, {fill, cargoVolume, trailerVolume});
     Preview.TrailerWeightText = Texts.Format(TLangText::LabelJobPreviewTrailerWeight, {chassisT, totalT});
     if (d.SeaCrossingUnknown) {

@@ -49,6 +49,13 @@ QString CityText(const QString &City, const TPlaceNames *Names)
     return Names ? Names->CityName(City) : UpperFirst(City);
 }
 
+QString CargoText(const TCargoInfo *Cargo, const TPlaceNames *Names)
+{
+    if (!Cargo)
+        return QString();
+    return Names ? Names->CargoName(Cargo->CargoName()) : Cargo->CargoName();
+}
+
 QString CitiesText(const TJobListDataSummary &Job, const TPlaceNames *Names)
 {
     return CityText(Job.DepartureCity(), Names) + kArrow + CityText(Job.DestinationCity(), Names);
@@ -122,8 +129,8 @@ QString JobChildText(const TLanguageTexts &Texts, const TJobListDataSummary *Job
     case 1:
         return Texts.Text(TLangText::Distance) + kAbout + DistanceValue(Texts, distance);
     case 2:
-        return Texts.Text(TLangText::Cargo) + QStringLiteral(": ") + (cargo ? cargo->CargoName() : QString()) +
-               QStringLiteral(" (") + Num(volume) + QStringLiteral(" m\u00B3, ") + Num(weightT) + QStringLiteral(" t)");
+        return Texts.Text(TLangText::Cargo) + QStringLiteral(": ") + CargoText(cargo, Names) + QStringLiteral(" (") +
+               Num(volume) + QStringLiteral(" m\u00B3, ") + Num(weightT) + QStringLiteral(" t)");
     case 3: {
         QString text =
             Texts.Text(TLangText::TrailerWeight) + QStringLiteral(": ") + Num(trailerT) + QStringLiteral(" t");
@@ -175,7 +182,8 @@ QString HistoryRootText(const TLanguageTexts &Texts, const TJobListDataSummary *
     return text;
 }
 
-QString HistoryChildText(const TLanguageTexts &Texts, const TJobListDataSummary *Entry, int Child)
+QString HistoryChildText(const TLanguageTexts &Texts, const TJobListDataSummary *Entry, int Child,
+                         const TPlaceNames *Names)
 {
     if (!Entry)
         return QString();
@@ -190,7 +198,7 @@ QString HistoryChildText(const TLanguageTexts &Texts, const TJobListDataSummary 
     }
     case 1: {
         const TCargoInfo *cargo = Entry->CargoInfo();
-        const QString name = cargo ? cargo->CargoName() : QString();
+        const QString name = CargoText(cargo, Names);
         const double tonnes = cargo ? cargo->CargoWeightInT() : 0.0;
         return Texts.Text(TLangText::Cargo) + QStringLiteral(": ") + name + QStringLiteral(" (") +
                QString::number(tonnes, 'g', 15) + QStringLiteral(" t)");

@@ -30,14 +30,15 @@ QString JobRootText(const TJobListDataSummary *Job, const TPlaceNames *Names = n
 // stands in its way.
 QString JobNotSavedText(const TLanguageTexts &Texts, const TJobListDataSummary *Job);
 // Detail row Child (0 … 5) of a queued job; empty without a job or for another row number.
-// Row 0 names the countries by the names of Names, when given.
+// Row 0 names the countries and row 2 the cargo by the names of Names, when given.
 QString JobChildText(const TLanguageTexts &Texts, const TJobListDataSummary *Job, int Child,
                      const TPlaceNames *Names = nullptr);
 
 // A history entry; Row 0 carries the New marker. The date is written in Locale's formats.
 QString HistoryRootText(const TLanguageTexts &Texts, const TJobListDataSummary *Entry, int Row,
                         const QLocale &Locale = QLocale(), const TPlaceNames *Names = nullptr);
-QString HistoryChildText(const TLanguageTexts &Texts, const TJobListDataSummary *Entry, int Child);
+QString HistoryChildText(const TLanguageTexts &Texts, const TJobListDataSummary *Entry, int Child,
+                         const TPlaceNames *Names = nullptr);
 
 // A history date (seconds since 1970 on the local wall clock) in the short date and long time
 // formats of Locale, the time left out at midnight.

@@ -419,6 +419,49 @@ std::span<const TLangTextInfo> BuiltInLanguageTexts()
     return Table;
 }
 
+std::span<const TCountryNameInfo> BuiltInCountryNames()
+{
+    static const TCountryNameInfo Names[] = {
+        {"albania", u"Albania"},
+        {"austria", u"Austria"},
+        {"belgium", u"Belgium"},
+        {"bosnia", u"Bosnia and Herzegovina"},
+        {"bulgaria", u"Bulgaria"},
+        {"croatia", u"Croatia"},
+        {"czech", u"Czechia"},
+        {"denmark", u"Denmark"},
+        {"estonia", u"Estonia"},
+        {"finland", u"Finland"},
+        {"france", u"France"},
+        {"germany", u"Germany"},
+        {"greece", u"Greece"},
+        {"hungary", u"Hungary"},
+        {"iceland", u"Iceland"},
+        {"italy", u"Italy"},
+        {"kosovo", u"Kosovo"},
+        {"latvia", u"Latvia"},
+        {"lithuania", u"Lithuania"},
+        {"luxembourg", u"Luxembourg"},
+        {"macedonia", u"North Macedonia"},
+        {"montenegro", u"Montenegro"},
+        {"netherlands", u"Netherlands"},
+        {"norway", u"Norway"},
+        {"poland", u"Poland"},
+        {"portugal", u"Portugal"},
+        {"romania", u"Romania"},
+        {"russia", u"Russia"},
+        {"serbia", u"Serbia"},
+        {"slovakia", u"Slovakia"},
+        {"slovenia", u"Slovenia"},
+        {"spain", u"Spain"},
+        {"sweden", u"Sweden"},
+        {"switzerland", u"Switzerland"},
+        {"turkey", u"Türkiye"},
+        {"uk", u"United Kingdom"},
+    };
+    return Names;
+}
+
 const TLangTextInfo &LangTextInfo(TLangText Id)
 {
     const int Index = static_cast<int>(Id);

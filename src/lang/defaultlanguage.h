@@ -260,6 +260,14 @@ struct TLangTextInfo {
 
 // All keys in file order; entry i has Id == TLangText(i).
 std::span<const TLangTextInfo> BuiltInLanguageTexts();
+
+// The countries in English, each after the game's lower-case country token: the names of the
+// built-in texts' section "countries", which a language file replaces name by name.
+struct TCountryNameInfo {
+    const char *Token;
+    const char16_t *Name;
+};
+std::span<const TCountryNameInfo> BuiltInCountryNames();
 const TLangTextInfo &LangTextInfo(TLangText Id);
 
 // "msgbox" or "main".

@@ -56,6 +56,8 @@ QString LanguageFileName(const QString &ProgramFolder, const QString &LanguageCo
 
 TLanguageTexts::TLanguageTexts()
 {
+    for (const TCountryNameInfo &Info : BuiltInCountryNames())
+        FCountryNames.insert(QString::fromLatin1(Info.Token), QString::fromUtf16(Info.Name));
     LoadSection(TLangSection::Msgbox, nullptr);
     LoadSection(TLangSection::Main, nullptr);
 }
@@ -73,7 +75,11 @@ TLanguageSource TLanguageTexts::LoadInterfaceTexts(const QString &ProgramFolder,
     TLanguageFile File;
     const bool Present = File.LoadFromFile(LanguageFileName(ProgramFolder, LanguageCode));
     LoadSection(TLangSection::Main, Present ? &File : nullptr);
+    // Without a file the window speaks the built-in English, and so do the names it shows.
+    FLanguageCode = Present ? LanguageCode : QStringLiteral("en");
     FCountryNames.clear();
+    for (const TCountryNameInfo &Info : BuiltInCountryNames())
+        FCountryNames.insert(QString::fromLatin1(Info.Token), QString::fromUtf16(Info.Name));
     if (Present) {
         const QHash<QString, QString> Names = File.SectionValues(QStringLiteral("countries"));
         for (auto It = Names.cbegin(); It != Names.cend(); ++It) {

@@ -45,9 +45,12 @@ public:
     QString Format(TLangText Id, const QVariantList &Args) const;
 
     // Section "countries": the country names of the language file, keyed by the game's lower-case
-    // country token ("germany=Deutschland"). Empty with the built-in texts: the catalogue's names
-    // stand in for them.
+    // country token ("germany=Deutschland"); the built-in English names where the file has none.
     const QHash<QString, QString> &CountryNames() const { return FCountryNames; }
+
+    // The language the window speaks: the code of the file the interface texts came from, "en"
+    // for the built-in texts (a system language no file is shipped for).
+    const QString &LanguageCode() const { return FLanguageCode; }
 
     // The Yes and No words of the job list view.
     QString YesWord() const { return Text(TLangText::ButtonYes); }
@@ -56,6 +59,7 @@ public:
 private:
     std::array<QString, static_cast<int>(TLangText::Count)> FTexts;
     QHash<QString, QString> FCountryNames;
+    QString FLanguageCode = QStringLiteral("en");
 };
 
 // Texts->Format(Id, Args), or the built-in English text formatted the same way when the core runs

@@ -13,35 +13,18 @@
 
 namespace kvn {
 
-namespace {
-
-// "key: value" with exactly one colon gives the value; anything else gives nothing.
-bool SingleColonValue(const QString &Line, QString &Value)
-{
-    const QStringList fields = Explode(QStringLiteral(":"), Line);
-    if (fields.size() != 2)
-        return false;
-    Value = TrimControl(fields.at(1));
-    return true;
-}
-
-} // namespace
-
 TProfileNames ReadProfileNames(const QStringList &Lines)
 {
+    // A name may hold colons ("Team: Alpha"): the value is all of the line after the key.
     TProfileNames names;
     for (const QString &line : Lines) {
         if (TrimmedStartsWith(line, u"company_name: ")) {
-            QString value;
-            if (SingleColonValue(line, value))
-                names.CompanyName = ShownSiiText(Unquote(value));
+            names.CompanyName = ShownSiiText(Unquote(SiiLineRest(line)));
         } else if (TrimmedStartsWith(line, u"profile_name: ")) {
-            QString value;
-            if (SingleColonValue(line, value)) {
-                names.HasProfileName = true;
-                names.ProfileName =
-                    ShownSiiText(Unquote(ReplaceString(value, QStringLiteral("\\x16"), QString(), rfReplaceAll)));
-            }
+            // The game marks some names with "\x16" bytes; ShownSiiText drops them with every
+            // other control character.
+            names.HasProfileName = true;
+            names.ProfileName = ShownSiiText(Unquote(SiiLineRest(line)));
             break;
         }
     }
@@ -71,8 +54,9 @@ void AppendProfilesOf(TProfileList &List, const TSiiDecrypter &Decrypter, const 
         const TProfileNames names = ReadProfileNames(lines);
         if (!names.HasProfileName)
             continue;
+        // Listing only reads: a profile without a quick-save gets no folder for one (in Steam
+        // Cloud's folders Steam would sync it); loading it says that there is no quick-save.
         const QString quickSave = profilePath + QStringLiteral("save/quicksave/");
-        QDir().mkpath(quickSave); // a failure here is harmless: the load reports the missing save
         auto profile = std::make_unique<TProfileInfo>();
         profile->SetProfileID(folder.chopped(1));
         profile->SetProfileName(names.ProfileName);

@@ -65,8 +65,8 @@ private:
 };
 
 // The names read from a profile.sii: the company name comes before the profile name; reading stops
-// at the first "profile_name: " line. Either may be written bare or in quotes; both are kept as the
-// player reads them (escapes decoded, control characters dropped).
+// at the first "profile_name: " line. Either may be written bare or in quotes and may hold colons;
+// both are kept as the player reads them (escapes decoded, control characters dropped).
 struct TProfileNames {
     bool HasProfileName = false;
     QString ProfileName;
@@ -82,7 +82,7 @@ struct TProfileSearchResult {
 
 // Lists the profiles of every place (GameFolderCandidates, or Places when given, in that order;
 // in each its "profiles/" and then its "steam_profiles/") into List, each profile once (see
-// KeepNewestCopies). Creates a missing quick-save folder of a listed profile, as the game expects it.
+// KeepNewestCopies). Only reads: no folder or file is created or changed.
 TProfileSearchResult ListProfiles(TProfileList &List, const TSiiDecrypter &Decrypter, const QStringList &Places = {});
 
 // Where a profile lives, for the player: the folder holding its profile folder, the home folder

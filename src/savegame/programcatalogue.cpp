@@ -1,6 +1,7 @@
 #include "savegame/programcatalogue.h"
 
 #include "catalogue/gamedefslocale.h"
+#include "catalogue/placenames.h"
 #include "lang/languages.h"
 #include "savegame/gamecataloguetexts.h"
 #include "savegame/gameinstall.h"
@@ -31,8 +32,8 @@ QStringList SkippedNames(const TGameCatalogueReport &Report)
     return names;
 }
 
-QStringList GameCityNameLines(const archives::IGameFileSource &Locale, const TGameDefinitions &Defs,
-                              const QString &LanguageCode)
+QStringList GameShownNameLines(const archives::IGameFileSource &Locale, const TGameDefinitions &Defs,
+                               const QString &LanguageCode)
 {
     QHash<QString, QString> names;
     // The locale is not in the cache: a player who changes language gets the names of the new one.
@@ -40,11 +41,30 @@ QStringList GameCityNameLines(const archives::IGameFileSource &Locale, const TGa
     if (!folder.isEmpty())
         names = ReadLocaleNames(Locale, folder);
     QStringList lines;
+    // A name the locale does not resolve, or one that would break its line, is left to the
+    // compiled names.
+    const auto add = [&lines, &names](const char *Kind, const QString &Token, const QString &Name) {
+        const QString shown = ResolveLocalised(Name, names).simplified();
+        if (!Token.isEmpty() && !shown.isEmpty() && !shown.contains(QStringLiteral("@@")) && !Token.contains(u';'))
+            lines.append(QStringLiteral("%1;%2;%3").arg(QLatin1String(Kind), Token, shown));
+    };
+    // A city_name is the city's own name ("Αθήνα"); the window's languages are all written in
+    // Latin letters, as the game's interface in them is: the locale's entry for the city, else the
+    // compiled (English) name.
+    const bool latinWindow = QLocale(LanguageCode).script() == QLocale::LatinScript || LanguageCode.isEmpty();
     for (const TGameCity &city : Defs.Cities) {
-        const QString name = ResolveLocalised(city.Name, names).trimmed();
-        if (!name.isEmpty() && !name.contains(QStringLiteral("@@")))
-            lines.append(QStringLiteral("city;%1;%2").arg(city.Token, name));
+        const QString name = ResolveLocalised(city.Name, names);
+        if (!latinWindow || IsLatinText(name))
+            add("city", city.Token, city.Name);
+        else if (IsLatinText(names.value(city.Token)))
+            add("city", city.Token, names.value(city.Token));
     }
+    for (const TGameCountry &country : Defs.Countries)
+        add("country", country.Token, country.Name);
+    for (const TGameCargo &cargo : Defs.Cargos)
+        add("cargo", cargo.Token.startsWith(QLatin1String("cargo.")) ? cargo.Token.mid(6) : cargo.Token, cargo.Name);
+    for (const TGameCompany &company : Defs.Companies)
+        add("company", company.Token, company.Name);
     return lines;
 }
 
@@ -181,7 +201,7 @@ void LoadProgramCatalogue(TCatalogue &Catalogue, const TProgramCatalogueRequest 
     source.Failure = playerFolderFailure;
     if (Usable(defs)) {
         UseGameDefinitions(source, Catalogue, *defs);
-        Catalogue.GameNameLines = GameCityNameLines(*OpenLocaleSources(install, report), *defs, Request.LanguageCode);
+        Catalogue.GameNameLines = GameShownNameLines(*OpenLocaleSources(install, report), *defs, Request.LanguageCode);
         return;
     }
     const QString failure = ReadFailure(defs, report, install, Request);
@@ -231,7 +251,7 @@ TProfileModsResult UseProfileMods(TCatalogue &Catalogue, const TProgramCatalogue
     source.ActiveMods = mods;
     result.SkippedNames = NewsOfRead(report, Catalogue.Source);
     UseGameDefinitions(source, Catalogue, *defs);
-    Catalogue.GameNameLines = GameCityNameLines(*OpenLocaleSources(install, report), *defs, Request.LanguageCode);
+    Catalogue.GameNameLines = GameShownNameLines(*OpenLocaleSources(install, report), *defs, Request.LanguageCode);
     result.Replaced = true;
     return result;
 }

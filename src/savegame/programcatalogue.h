@@ -56,10 +56,11 @@ void UseCompiledCatalogue(TCatalogue &Catalogue);
 // The game's definitions in place of the compiled trailers, cargos and cities.
 void UseGameDefinitions(TCatalogueSource &Source, TCatalogue &Catalogue, const TGameDefinitions &Defs);
 
-// "city;<token>;<name>" for every city of Defs whose name is known: written out, or a locale key
-// that the language's folder in Locale (see OpenLocaleSources) resolves.
-QStringList GameCityNameLines(const archives::IGameFileSource &Locale, const TGameDefinitions &Defs,
-                              const QString &LanguageCode);
+// "city;<token>;<name>", "country;…", "cargo;<cargo without "cargo.">;…" and "company;…" for every
+// city, country, cargo and company of Defs whose name is known: written out, or a locale key that
+// the language's folder in Locale (see OpenLocaleSources) resolves ("@@cn_roofing_felt@@").
+QStringList GameShownNameLines(const archives::IGameFileSource &Locale, const TGameDefinitions &Defs,
+                               const QString &LanguageCode);
 
 // One line for each source the loader skipped (Texts: in the player's language, else the loader's
 // English), and the names alone.

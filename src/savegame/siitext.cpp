@@ -442,6 +442,13 @@ QString ShownSiiText(const QString &Value)
             decoded += QString::fromUtf8(bytes);
             continue;
         }
+        // A quote or a backslash inside quotes is written with a backslash before it; read in
+        // order, so that "\\x41" stays a backslash followed by "x41".
+        if (Value[i] == u'\\' && i + 1 < Value.size() && (Value[i + 1] == u'"' || Value[i + 1] == u'\\')) {
+            decoded += Value[i + 1];
+            i += 2;
+            continue;
+        }
         decoded += Value[i];
         ++i;
     }
@@ -452,6 +459,12 @@ QString ShownSiiText(const QString &Value)
             shown += c;
     }
     return shown;
+}
+
+QString SiiLineRest(QStringView Line)
+{
+    const qsizetype first = Line.indexOf(u':');
+    return first < 0 ? QString() : TrimmedView(Line.sliced(first + 1)).toString();
 }
 
 QString ReadUnitValue(const QStringList &Lines, QStringView Key, int Start, int Limit)

@@ -69,14 +69,17 @@ int FindUnitEnd(const QStringList &Lines, int Start);
 
 // The value of an attribute line: the text between the first and second colon (or the end), trimmed.
 QString SiiLineValue(QStringView Line);
+// The whole value of an attribute line: everything after its first colon, trimmed. For texts
+// that may hold a colon themselves (a profile named "Team: Alpha").
+QString SiiLineRest(QStringView Line);
 // Removes one pair of enclosing double quotes.
 QString Unquote(const QString &Value);
 
 // A text value of the save as the player wrote it: each run of "\xNN" escapes is read as the
-// UTF-8 bytes it stands for ("K\xc3\xb6gel" is "Kögel"), and control characters the game keeps
-// in names ("\x0e\x0eMastodonte") are dropped. A backslash not followed by "x" and two hex digits
-// stays as it is; bytes that are not UTF-8 show as U+FFFD. Only for showing: what is written back
-// keeps the escapes.
+// UTF-8 bytes it stands for ("K\xc3\xb6gel" is "Kögel"), "\"" and "\\" are a quote and a
+// backslash, and control characters the game keeps in names ("\x0e\x0eMastodonte") are dropped.
+// Any other backslash stays as it is; bytes that are not UTF-8 show as U+FFFD. Only for showing:
+// what is written back keeps the escapes.
 QString ShownSiiText(const QString &Value);
 
 // Value of the first line at or after Start that begins with Key, when that line lies below Limit.

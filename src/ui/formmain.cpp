@@ -350,6 +350,7 @@ void TFormMain::SetUpOverlayPanels()
 void TFormMain::ApplyInterfaceTexts()
 {
     FState.Catalogue.Names.SetCountryNameOverrides(FState.Texts.CountryNames());
+    FState.Catalogue.Names.SetLanguage(FState.Texts.LanguageCode());
     for (const TWidgetText &entry : MainWindowTexts(FState.Texts)) {
         auto *widget = findChild<QWidget *>(entry.Widget);
         if (!widget)

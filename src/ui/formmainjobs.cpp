@@ -32,12 +32,14 @@ TJobSelection SelectionOf(const TFormMain &Form, bool SliderAsked)
     selection.DepartureCountryIndex = Form.ComboBox5->currentIndex();
     selection.DepartureCountryText = SelectedCountryToken(Form.ComboBox5);
     selection.DepartureCityText = SelectedCityToken(Form.ComboBox6);
-    selection.DepartureCompany = Form.ComboBox7->currentText();
+    selection.DepartureCompany = SelectedCompanyToken(Form.ComboBox7);
     selection.DestinationCountryIndex = Form.ComboBox2->currentIndex();
     selection.DestinationCountryText = SelectedCountryToken(Form.ComboBox2);
     selection.DestinationCityText = SelectedCityToken(Form.ComboBox3);
-    selection.DestinationCompany = Form.ComboBox4->currentText();
-    selection.CargoName = Form.ComboBox8->currentText();
+    selection.DestinationCompany = SelectedCompanyToken(Form.ComboBox4);
+    // The list shows the cargos' names; the job needs the token its entry carries.
+    const TCargoInfo *cargo = ItemPointer<TCargoInfo>(Form.ComboBox8, Form.ComboBox8->currentIndex(), kCargoInfoRole);
+    selection.CargoName = cargo ? cargo->CargoName() : Form.ComboBox8->currentText();
     selection.TrailerDefinition = Form.ComboBox9->currentText();
     selection.Urgency = Form.ComboBox10->currentIndex();
     selection.SliderPosition = Form.TrackBar1->value();
@@ -118,9 +120,9 @@ bool TFormMain::ConfirmJobCanBeWritten(const TJobListDataSummary &Job)
         return true;
     const TCompanyInfo *company = FState.Session.CompanyList().FindCompany(Job.DepartureCompany());
     const int offers = company ? company->OfferCount(Job.DepartureCity()) : 0;
-    return ask(FState.Texts.Format(
-        TLangText::MsgNoJobOfferLeft,
-        {Job.DepartureCompany(), FState.Catalogue.Names.CityName(Job.DepartureCity()), offers, offers - free}));
+    return ask(FState.Texts.Format(TLangText::MsgNoJobOfferLeft,
+                                   {FState.Catalogue.Names.CompanyName(Job.DepartureCompany()),
+                                    FState.Catalogue.Names.CityName(Job.DepartureCity()), offers, offers - free}));
 }
 
 void TFormMain::Button5Click()
@@ -129,7 +131,7 @@ void TFormMain::Button5Click()
         return;
     // The quick-save may have to be read again first, into the window's lists like any load.
     TCountryListSink countrySink(*this, FState.Catalogue.Names);
-    TCargoListSink cargoSink(ComboBox8);
+    TCargoListSink cargoSink(ComboBox8, &FState.Catalogue.Names);
     const TSiiDecrypter decrypter(FState.ProgramFolder);
     TProfileLoadContext load{FState.Catalogue, decrypter, &countrySink, &cargoSink, true, &FState.Texts};
     TQueuedJobsContext context;

@@ -73,7 +73,7 @@ void TFormMain::ComboBox1Change()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     TCountryListSink countrySink(*this, FState.Catalogue.Names);
-    TCargoListSink cargoSink(ComboBox8);
+    TCargoListSink cargoSink(ComboBox8, &FState.Catalogue.Names);
     const TSiiDecrypter decrypter(FState.ProgramFolder);
     TProfileLoadContext context{FState.Catalogue, decrypter, &countrySink, &cargoSink, true, &FState.Texts};
     // A profile with mods has the game read again with them; the window keeps painting meanwhile.

@@ -39,7 +39,7 @@ TRandomBox BoxOf(const QComboBox *Combo)
     return TRandomBox{!Combo->isEnabled(), Combo->currentText(), Combo->currentIndex()};
 }
 
-// City and country boxes are read by their tokens, not by the names they show.
+// City, country and company boxes are read by their tokens, not by the names they show.
 TRandomBox TokenBoxOf(const QComboBox *Combo, int Role)
 {
     return TRandomBox{!Combo->isEnabled(), SelectedToken(Combo, Role), Combo->currentIndex()};
@@ -276,11 +276,14 @@ TRandomJobSelection TFormMain::RandomJobSelection() const
     TRandomJobSelection s;
     s.DepartureCountry = TokenBoxOf(ComboBox5, kCountryTokenRole);
     s.DepartureCity = TokenBoxOf(ComboBox6, kCityTokenRole);
-    s.DepartureCompany = BoxOf(ComboBox7);
+    s.DepartureCompany = TokenBoxOf(ComboBox7, kCompanyTokenRole);
     s.DestinationCountry = TokenBoxOf(ComboBox2, kCountryTokenRole);
     s.DestinationCity = TokenBoxOf(ComboBox3, kCityTokenRole);
-    s.DestinationCompany = BoxOf(ComboBox4);
+    s.DestinationCompany = TokenBoxOf(ComboBox4, kCompanyTokenRole);
     s.Cargo = BoxOf(ComboBox8);
+    // The cargo list shows names; its entries carry the cargos.
+    if (const TCargoInfo *cargo = ItemPointer<TCargoInfo>(ComboBox8, ComboBox8->currentIndex(), kCargoInfoRole))
+        s.Cargo.Text = cargo->CargoName();
     s.Trailer = BoxOf(ComboBox9);
     s.Urgency = BoxOf(ComboBox10);
     return s;
@@ -324,7 +327,7 @@ void TFormMain::SelectRandomJob(const TJobListDataSummary &Job)
         ComboBoxCityChange(ComboBox6, true);
     }
     if (ComboBox7->isEnabled())
-        SelectByText(ComboBox7, Job.DepartureCompany());
+        SelectToken(ComboBox7, Job.DepartureCompany(), kCompanyTokenRole);
     if (ComboBox2->isEnabled()) {
         SelectToken(ComboBox2, Job.DestinationCountry(), kCountryTokenRole);
         ComboBoxCountryChange(ComboBox2, true);
@@ -334,11 +337,11 @@ void TFormMain::SelectRandomJob(const TJobListDataSummary &Job)
         ComboBoxCityChange(ComboBox3, true);
     }
     if (ComboBox4->isEnabled())
-        SelectByText(ComboBox4, Job.DestinationCompany());
+        SelectToken(ComboBox4, Job.DestinationCompany(), kCompanyTokenRole);
     if (ComboBox8->isEnabled() && ComboBox8->count() > 0 && Job.CargoInfo()) {
         int cargoIndex = -1;
         for (int i = 0; i < ComboBox8->count() && cargoIndex < 0; ++i)
-            if (ComboBox8->itemText(i).startsWith(Job.CargoInfo()->CargoName()))
+            if (ItemPointer<TCargoInfo>(ComboBox8, i, kCargoInfoRole) == Job.CargoInfo())
                 cargoIndex = i;
         {
             const QSignalBlocker quiet(ComboBox8);

@@ -163,7 +163,7 @@ void TFormMain::ComboBoxCityChange(QComboBox *Sender, bool ForceChange)
     for (int i = 0; i < list.Count(); ++i)
         if (list.At(i)->HasCity(city))
             names << list.At(i)->CompanyName();
-    FillSorted(companies, names);
+    FillCompaniesSorted(companies, names, FState.Catalogue.Names);
     if (companies == ComboBox7)
         MarkBranchesWithoutOffers(city);
     ComboBoxCompanyChange(companies);
@@ -176,7 +176,7 @@ void TFormMain::MarkBranchesWithoutOffers(const QString &City)
     // as the cargo list greys the cargos the save does not offer, with the reason as a tip.
     const TCompanyList &list = FState.Session.CompanyList();
     for (int i = 0; i < ComboBox7->count(); ++i) {
-        const TCompanyInfo *company = list.FindCompany(ComboBox7->itemText(i));
+        const TCompanyInfo *company = list.FindCompany(ComboBox7->itemData(i, kCompanyTokenRole).toString());
         const bool offers = company && company->OfferCount(City) > 0;
         ComboBox7->setItemData(i, offers ? QVariant() : QVariant(QColor(111, 111, 111)), Qt::ForegroundRole);
         ComboBox7->setItemData(i,

@@ -93,7 +93,7 @@ void TFormMain::SetUpOwnerDrawnLists()
     });
     new TOwnerDrawnList(ComboBox8, [this](int Index, bool Selected) {
         return CargoEntryLook(FState.Texts, ItemPointer<TCargoInfo>(ComboBox8, Index, kCargoInfoRole), Index, Selected,
-                              ComboBox8->isEnabled(), ComboBox8->palette());
+                              ComboBox8->isEnabled(), ComboBox8->palette(), QLocale(), &FState.Catalogue.Names);
     });
     new TOwnerDrawnList(ComboBox9, [this](int Index, bool Selected) {
         const TCargoInfo *cargo = ItemPointer<TCargoInfo>(ComboBox8, ComboBox8->currentIndex(), kCargoInfoRole);

@@ -28,6 +28,10 @@ inline constexpr int kCityTokenRole = Qt::UserRole + 4;
 // for entry 0); the entry's text is its name for the player ("Deutschland").
 inline constexpr int kCountryTokenRole = Qt::UserRole + 5;
 
+// ComboBox7 and ComboBox4: the company's token as the save names it ("bhb_raffin"); the entry's
+// text is its name for the player ("BHB Raffinerie").
+inline constexpr int kCompanyTokenRole = Qt::UserRole + 6;
+
 // The token the selected entry carries in Role, or the entry's text when it carries none.
 inline QString SelectedToken(const QComboBox *Box, int Role)
 {
@@ -40,6 +44,11 @@ inline QString SelectedToken(const QComboBox *Box, int Role)
 inline QString SelectedCityToken(const QComboBox *Box)
 {
     return SelectedToken(Box, kCityTokenRole);
+}
+
+inline QString SelectedCompanyToken(const QComboBox *Box)
+{
+    return SelectedToken(Box, kCompanyTokenRole);
 }
 
 inline QString SelectedCountryToken(const QComboBox *Box)

@@ -85,7 +85,7 @@ QString TJobTreeModel::RowText(const QModelIndex &Index) const
         text = JobChildText(FTexts, job, Index.row(), FNames);
     else
         text = root ? HistoryRootText(FTexts, job, Index.row(), QLocale(), FNames)
-                    : HistoryChildText(FTexts, job, Index.row());
+                    : HistoryChildText(FTexts, job, Index.row(), FNames);
     return text.isEmpty() ? UndefinedRowText() : text;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ownerdrawnlists.h"
 
 #include "catalogue/cargos.h"
+#include "catalogue/placenames.h"
 #include "jobs/jobviewtexts.h"
 #include "lang/languages.h"
 #include "savegame/profiles.h"
@@ -148,14 +149,14 @@ void ApplyCargoColours(TListEntryLook &Look, const TCargoInfo &Cargo, int Index,
 } // namespace
 
 TListEntryLook CargoEntryLook(const TLanguageTexts &Texts, const TCargoInfo *Cargo, int Index, bool Selected,
-                              bool Enabled, const QPalette &Palette, const QLocale &Locale)
+                              bool Enabled, const QPalette &Palette, const QLocale &Locale, const TPlaceNames *Names)
 {
     TListEntryLook look;
     if (!Cargo || Index < 0)
         return look;
     look.Drawn = true;
     ApplyCargoColours(look, *Cargo, Index, Selected, Cargo->IsHeavy(), Enabled, Palette);
-    look.Line1 = Cargo->CargoName();
+    look.Line1 = Names ? Names->CargoName(Cargo->CargoName()) : Cargo->CargoName();
     look.Line2 = CargoSummaryText(Texts, *Cargo, Locale);
     look.Icons = CargoAttributeIcons(*Cargo);
     look.IconRow = TEntryIconRow::Attributes;

@@ -63,9 +63,11 @@ struct TListEntryLook {
 // ComboBox1: entry 0 is the heading and shows ItemText; other entries show their profile or "-".
 TListEntryLook ProfileEntryLook(int Index, bool Selected, const QString &ItemText, const TProfileInfo *Profile);
 
-// ComboBox8. No cargo: nothing is drawn. Enabled false (the lock is closed) greys the text.
+// ComboBox8. No cargo: nothing is drawn. Enabled false (the lock is closed) greys the text. With
+// Names the first line is the cargo's name, else its token.
 TListEntryLook CargoEntryLook(const TLanguageTexts &Texts, const TCargoInfo *Cargo, int Index, bool Selected,
-                              bool Enabled, const QPalette &Palette, const QLocale &Locale = QLocale());
+                              bool Enabled, const QPalette &Palette, const QLocale &Locale = QLocale(),
+                              const TPlaceNames *Names = nullptr);
 
 // ComboBox9: Item is one trailer choice of Cargo, the cargo selected in the cargo list. With
 // Names the first line says the trailer in words, else it shows the trailer definition.

@@ -28,9 +28,9 @@ void FillSorted(QComboBox *Box, QStringList Items)
         Box->setCurrentIndex(0);
 }
 
-void AppendShownEntries(QComboBox *Box, QList<TShownEntry> Entries, int Role)
+void AppendShownEntries(QComboBox *Box, QList<TShownEntry> Entries, int Role, const QLocale &Locale)
 {
-    SortByShownName(Entries);
+    SortByShownName(Entries, Locale);
     for (const TShownEntry &entry : Entries) {
         Box->addItem(entry.Name);
         Box->setItemData(Box->count() - 1, entry.Token, Role);
@@ -42,7 +42,17 @@ void FillCitiesSorted(QComboBox *Box, const QStringList &Tokens, const TPlaceNam
     QList<TShownEntry> entries;
     for (const QString &token : Tokens)
         entries.append({token, Names.CityName(token)});
-    AppendShownEntries(Box, entries, kCityTokenRole);
+    AppendShownEntries(Box, entries, kCityTokenRole, Names.Locale());
+    if (Box->count() > 0)
+        Box->setCurrentIndex(0);
+}
+
+void FillCompaniesSorted(QComboBox *Box, const QStringList &Tokens, const TPlaceNames &Names)
+{
+    QList<TShownEntry> entries;
+    for (const QString &token : Tokens)
+        entries.append({token, Names.CompanyName(token)});
+    AppendShownEntries(Box, entries, kCompanyTokenRole, Names.Locale());
     if (Box->count() > 0)
         Box->setCurrentIndex(0);
 }
@@ -63,7 +73,7 @@ void TCountryListSink::FillCountryLists(const QStringList &Entries)
             box->addItem(Entries.first());
             box->setItemData(box->count() - 1, Entries.first(), kCountryTokenRole);
         }
-        AppendShownEntries(box, countries, kCountryTokenRole);
+        AppendShownEntries(box, countries, kCountryTokenRole, FNames.Locale());
         if (box->count() > 0)
             box->setCurrentIndex(0);
     }
@@ -71,8 +81,18 @@ void TCountryListSink::FillCountryLists(const QStringList &Entries)
 
 void TCargoListSink::AppendCargo(const PCargoInfo &Cargo)
 {
-    FBox->addItem(Cargo->CargoName());
-    SetItemShared(FBox, FBox->count() - 1, kCargoInfoRole, Cargo);
+    if (!FNames) {
+        FBox->addItem(Cargo->CargoName());
+        SetItemShared(FBox, FBox->count() - 1, kCargoInfoRole, Cargo);
+        return;
+    }
+    // The cargos come in token order; each goes in after the last entry whose name is not after its.
+    const QString name = FNames->CargoName(Cargo->CargoName());
+    int at = FBox->count();
+    while (at > 0 && FNames->CompareNames(FBox->itemText(at - 1), name) > 0)
+        --at;
+    FBox->insertItem(at, name);
+    SetItemShared(FBox, at, kCargoInfoRole, Cargo);
 }
 
 } // namespace kvn

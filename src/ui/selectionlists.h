@@ -18,8 +18,10 @@ class TFormMain;
 void FillSorted(QComboBox *Box, QStringList Items);
 // Appends the entries in the order of their names, each carrying its token in Role: the lists
 // show names ("A Coruña") while everything that reads, matches or writes takes the token.
-void AppendShownEntries(QComboBox *Box, QList<TShownEntry> Entries, int Role);
+void AppendShownEntries(QComboBox *Box, QList<TShownEntry> Entries, int Role, const QLocale &Locale = QLocale());
 void FillCitiesSorted(QComboBox *Box, const QStringList &Tokens, const TPlaceNames &Names);
+// The companies of Tokens by their names, sorted by them; each entry carries its token.
+void FillCompaniesSorted(QComboBox *Box, const QStringList &Tokens, const TPlaceNames &Names);
 
 // The two country lists, filled by the profile load.
 class TCountryListSink : public ICountryListSink {
@@ -34,15 +36,17 @@ private:
     const TPlaceNames &FNames;
 };
 
-// The cargo list: every entry carries its cargo for the painting code.
+// The cargo list: every entry carries its cargo for the painting code. With Names the entries
+// show the cargos' names, in the alphabetical order of the names' language.
 class TCargoListSink : public ICargoListSink {
 public:
-    explicit TCargoListSink(QComboBox *Box) : FBox(Box) {}
+    explicit TCargoListSink(QComboBox *Box, const TPlaceNames *Names = nullptr) : FBox(Box), FNames(Names) {}
     void ClearCargoList() override { FBox->clear(); }
     void AppendCargo(const PCargoInfo &Cargo) override;
 
 private:
     QComboBox *FBox;
+    const TPlaceNames *FNames;
 };
 
 } // namespace kvn

@@ -69,6 +69,7 @@ private slots:
     void jobRowsWithoutJob();
     void historyRows_data();
     void historyRows();
+    void cargoByItsName();
     void historyDate();
     void cargoSummary_data();
     void cargoSummary();
@@ -187,6 +188,19 @@ void TestJobViewTexts::historyRows()
     QCOMPARE(HistoryRootText(FTexts, &fixture.Job, row, QLocale::c()), texts[0]);
     QCOMPARE(HistoryChildText(FTexts, &fixture.Job, 0), texts[1]);
     QCOMPARE(HistoryChildText(FTexts, &fixture.Job, 1), texts[2]);
+}
+
+// The job list and the history name the cargo as the game does; the job keeps its token.
+void TestJobViewTexts::cargoByItsName()
+{
+    TJobFixture fixture(TJobSpec{});
+    fixture.Cargo->SetCargoName("roofing_felt");
+    TPlaceNames names;
+    names.LoadFromLines({"cargo;roofing_felt;Dachpappe"});
+    QVERIFY(JobChildText(FTexts, &fixture.Job, 2, &names).startsWith("Cargo: Dachpappe ("));
+    QVERIFY(HistoryChildText(FTexts, &fixture.Job, 1, &names).startsWith("Cargo: Dachpappe ("));
+    QVERIFY(HistoryChildText(FTexts, &fixture.Job, 1).startsWith("Cargo: roofing_felt ("));
+    QCOMPARE(fixture.Job.CargoInfo()->CargoName(), QString("roofing_felt"));
 }
 
 void TestJobViewTexts::historyDate()

@@ -71,6 +71,24 @@ private slots:
             QVERIFY2(!Texts.Text(Info.Id).isEmpty(), Info.Key);
     }
 
+    // A system language no file is shipped for (Turkish) gets the English window, and the names
+    // it shows are English too: the language the names are read in, and the country names.
+    void aLanguageWithoutFileSpeaksEnglishNames()
+    {
+        QTemporaryDir Empty;
+        TLanguageTexts Texts;
+        QCOMPARE(Texts.LoadInterfaceTexts(Empty.path(), QStringLiteral("tr")), TLanguageSource::BuiltIn);
+        QCOMPARE(Texts.LanguageCode(), QStringLiteral("en"));
+        QCOMPARE(Texts.CountryNames().value(QStringLiteral("serbia")), QStringLiteral("Serbia"));
+        QCOMPARE(Texts.CountryNames().value(QStringLiteral("greece")), QStringLiteral("Greece"));
+        QCOMPARE(Texts.CountryNames().value(QStringLiteral("germany")), QStringLiteral("Germany"));
+        // A file names its countries; one it leaves out keeps its English name.
+        const TLanguageTexts German = LoadedFrom("[countries]\ngermany=Deutschland\n");
+        QCOMPARE(German.LanguageCode(), QStringLiteral("xx"));
+        QCOMPARE(German.CountryNames().value(QStringLiteral("germany")), QStringLiteral("Deutschland"));
+        QCOMPARE(German.CountryNames().value(QStringLiteral("serbia")), QStringLiteral("Serbia"));
+    }
+
     void lookUpByName()
     {
         TLanguageTexts Texts;

@@ -3,6 +3,7 @@
 #include "savegame/siidecryption.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,25 @@ void WriteFile(const QString &Path, const QByteArray &Bytes)
     QFile f(Path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(Bytes);
+}
+
+// Every entry below Root with its size, time and permissions: what a look that only reads leaves
+// as it was.
+QStringList FolderSnapshot(const QString &Root)
+{
+    QStringList entries;
+    QDirIterator it(Root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries << QStringLiteral("%1 %2 %3 %4")
+                       .arg(info.filePath())
+                       .arg(info.isDir() ? -1 : info.size())
+                       .arg(info.lastModified().toMSecsSinceEpoch())
+                       .arg(int(info.permissions()));
+    }
+    entries.sort();
+    return entries;
 }
 
 QByteArray ProfileSii(const QByteArray &Company, const QByteArray &Name)
@@ -54,10 +74,17 @@ private slots:
                                        << "";
         QTest::newRow("name before company") << QStringList{" profile_name: a", " company_name: b"} << true << "a"
                                              << "";
-        QTest::newRow("name with colon") << QStringList{" profile_name: \"a:b\""} << false << ""
+        // Names may hold colons and escaped quotes and backslashes; an escaped backslash before
+        // "x41" is no byte escape.
+        QTest::newRow("name with colon") << QStringList{" profile_name: \"Team: Alpha\""} << true << "Team: Alpha"
                                          << "";
-        QTest::newRow("company with colon") << QStringList{" company_name: \"x:y\"", " profile_name: p"} << true << "p"
-                                            << "";
+        QTest::newRow("company with colons")
+            << QStringList{" company_name: \"Haul: Co: 2\"", " profile_name: p"} << true << "p"
+            << "Haul: Co: 2";
+        QTest::newRow("escaped quote and backslash")
+            << QStringList{" company_name: \"Say \\\"hi\\\" \\\\x41\"", " profile_name: \"C:\\\\Games\\\\\""} << true
+            << "C:\\Games\\"
+            << "Say \"hi\" \\x41";
         QTest::newRow("no names") << QStringList{"SiiNunit", "{", "}"} << false << ""
                                   << "";
         // The game writes letters outside ASCII as the bytes of their UTF-8 form.
@@ -149,7 +176,7 @@ private slots:
         QCOMPARE(list.At(0)->ProfileID(), QString("4142"));
         QCOMPARE(list.At(0)->ProfilePath(), native + "profiles/4142/");
         QCOMPARE(list.At(0)->QuickSavePath(), native + "profiles/4142/save/quicksave/");
-        QVERIFY(QDir(list.At(0)->QuickSavePath()).exists());
+        QVERIFY(!QDir(list.At(0)->QuickSavePath()).exists());
         QCOMPARE(list.At(1)->ProfileName(), QString("Proton"));
         QCOMPARE(list.At(1)->CompanyName(), QString("Bare"));
         QCOMPARE(list.At(2)->ProfileName(), QString("Cloud"));
@@ -231,6 +258,45 @@ private slots:
         QCOMPARE(list.Count(), 2);
         QCOMPARE(list.At(0)->CompanyName(), QString("Remote"));
         QCOMPARE(list.At(0)->GameFolder(), cloud);
+    }
+
+    // Listing reads: profiles without a quick-save, in the game's folder and in Steam Cloud's
+    // remote/profiles, get no "save/quicksave/" folder, an encrypted profile.sii stays as the game
+    // wrote it, and names with colons are listed whole.
+    void listingCreatesNothing()
+    {
+        QTemporaryDir dir;
+        const QString game = dir.path() + "/Euro Truck Simulator 2/";
+        const QString cloud = dir.path() + "/Steam/userdata/7/227300/remote/";
+        WriteFile(game + "profiles/5465616d/profile.sii",
+                  ProfileSii(" company_name: \"Haul: Co\"", " profile_name: \"Team: Alpha\""));
+        WriteFile(game + "profiles/withsave/profile.sii", ProfileSii(" company_name: A", " profile_name: B"));
+        WriteFile(game + "profiles/withsave/save/quicksave/game.sii", "SiiNunit\r\n{\r\n}\r\n");
+        WriteFile(cloud + "profiles/636c6f7564/profile.sii", ProfileSii(" company_name: C", " profile_name: Cloud"));
+        const QString real = QStringLiteral(KVN_SHARED_DIR "/realsaves/encrypted-2025/profile.sii");
+        TSiiDecrypter decrypter(KVN_BIN_DIR);
+        const bool encrypted = QFile::exists(real) && QFile::exists(decrypter.DecrypterPath());
+        if (encrypted) {
+            QDir().mkpath(cloud + "profiles/4d79");
+            QVERIFY(QFile::copy(real, cloud + "profiles/4d79/profile.sii"));
+        }
+        const QStringList before = FolderSnapshot(dir.path());
+
+        TProfileList list;
+        QCOMPARE(ListProfiles(list, decrypter, {game, cloud}).Count, encrypted ? 4 : 3);
+        QCOMPARE(FolderSnapshot(dir.path()), before);
+        const auto byID = [&list](const QString &ID) -> const TProfileInfo * {
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.At(i)->ProfileID() == ID)
+                    return list.At(i);
+            return nullptr;
+        };
+        QVERIFY(byID("5465616d"));
+        QCOMPARE(byID("5465616d")->ProfileName(), QString("Team: Alpha"));
+        QCOMPARE(byID("5465616d")->CompanyName(), QString("Haul: Co"));
+        QVERIFY(!QDir(byID("5465616d")->QuickSavePath()).exists());
+        QVERIFY(byID("636c6f7564"));
+        QVERIFY(!QDir(cloud + "profiles/636c6f7564/save").exists());
     }
 
     void encryptionTest()

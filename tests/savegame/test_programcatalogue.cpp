@@ -2,6 +2,7 @@
 // writer: one in a Steam library, one in a folder the player names, and none at all.
 #include "archives/smallgame.h"
 #include "catalogue/resources.h"
+#include "common/memorygamefiles.h"
 #include "savegame/programcatalogue.h"
 
 #include <QDir>
@@ -150,8 +151,10 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("lines");
-        QTest::addRow("German locale") << "de" << QStringList{"city;alpha;Alphastadt", "city;beta;Beta"};
-        QTest::addRow("no such locale") << "fr" << QStringList{"city;beta;Beta"};
+        QTest::addRow("German locale") << "de"
+                                       << QStringList{"city;alpha;Alphastadt", "city;beta;Beta",
+                                                      "country;testland;Testland"};
+        QTest::addRow("no such locale") << "fr" << QStringList{"city;beta;Beta", "country;testland;Testland"};
     }
     void cityNamesFromTheGame()
     {
@@ -163,6 +166,47 @@ private slots:
         LoadProgramCatalogue(catalogue, request);
         QVERIFY(catalogue.Source.FromGame());
         QCOMPARE(catalogue.GameNameLines, lines);
+    }
+
+    // Cities, countries, cargos and companies by the names of the game's locale in the window's
+    // language; a city whose own name is in another script than the window's letters gets the
+    // locale's entry for it, or is left to the compiled names.
+    void shownNamesFromTheGame_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("German") << "de"
+                                << QStringList{"city;athens;Athen", "city;koeln;K\u00f6ln",
+                                               "country;greece;Griechenland", "cargo;roofing_felt;Dachpappe",
+                                               "company;bhb_raffin;BHB Raffinerie"};
+        QTest::addRow("English, no entry for the city")
+            << "en"
+            << QStringList{"city;koeln;K\u00f6ln", "cargo;roofing_felt;Roofing Felt",
+                           "company;bhb_raffin;BHB Raffinerie"};
+    }
+    void shownNamesFromTheGame()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        kvntest::TMemoryGameFiles locale;
+        locale.Add("locale/de_de/local.sii",
+                   "SiiNunit { localization_db : .l { key[]: athens val[]: Athen "
+                   "key[]: greece val[]: Griechenland key[]: cn_roofing_felt val[]: Dachpappe } }");
+        locale.Add("locale/en_us/local.sii",
+                   "SiiNunit { localization_db : .l { key[]: cn_roofing_felt val[]: \"Roofing Felt\" } }");
+        TGameDefinitions defs;
+        defs.Cities = {{"athens", QStringLiteral("\u0391\u03b8\u03ae\u03bd\u03b1"), "greece"},
+                       {"koeln", QStringLiteral("K\u00f6ln"), "germany"}};
+        defs.Countries = {{"greece", "@@greece@@", "GR"}};
+        TGameCargo cargo;
+        cargo.Token = "cargo.roofing_felt";
+        cargo.Name = "@@cn_roofing_felt@@";
+        defs.Cargos = {cargo};
+        TGameCompany company;
+        company.Token = "bhb_raffin";
+        company.Name = "BHB Raffinerie";
+        defs.Companies = {company};
+        QCOMPARE(GameShownNameLines(locale, defs, language), lines);
     }
 
     // Loading a profile with mods reads the game again with them, from a cache of that profile's own

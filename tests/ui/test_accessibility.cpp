@@ -3,6 +3,7 @@
 // without a mouse, and a whole job can be composed and saved with the keyboard alone.
 #include "app/loadsequence.h"
 #include "common/generatedgame.h"
+#include "common/listtokens.h"
 #include "savegen.h"
 #include "ui/clickimage.h"
 #include "ui/formmain.h"
@@ -401,9 +402,9 @@ void TestAccessibility::wholeJobByKeyboard()
     window.Key(Qt::Key_Down);
     QCOMPARE(form.ComboBox10->currentIndex(), 1);
 
-    const QStringList offer = {"target: \"" + form.ComboBox4->currentText() + "." +
+    const QStringList offer = {"target: \"" + SelectedCompanyToken(form.ComboBox4) + "." +
                                    form.ComboBox3->currentData(kCityTokenRole).toString() + "\"",
-                               "cargo: cargo." + form.ComboBox8->currentText(),
+                               "cargo: cargo." + kvntest::SelectedCargoToken(form.ComboBox8),
                                "trailer_definition: " + form.ComboBox9->currentText(), "urgency: 1"};
     QVERIFY(window.TabTo(form.Button3));
     window.Key(Qt::Key_Space);

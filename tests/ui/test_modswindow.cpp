@@ -4,6 +4,7 @@
 #include "app/loadsequence.h"
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
+#include "common/listtokens.h"
 #include "installgen.h"
 #include "jobs/gamefoldersetting.h"
 #include "savegen.h"
@@ -60,7 +61,7 @@ struct TModsWindow {
     // The mod's cargo in the cargo list: -1 when absent, 1 when the save offers it, 0 when not.
     int ModCargoEntry() const
     {
-        const int index = Form->ComboBox8->findText(QString::fromLatin1(savegen::ModCargoName));
+        const int index = kvntest::CargoEntryOf(Form->ComboBox8, QString::fromLatin1(savegen::ModCargoName));
         if (index < 0)
             return -1;
         const auto *cargo = ItemPointer<TCargoInfo>(Form->ComboBox8, index, kCargoInfoRole);
@@ -165,7 +166,7 @@ void TestModsWindow::listsFollowTheProfilesMods()
     if (const QString file = qEnvironmentVariable("KVN_MODS_SCREENSHOT"); !file.isEmpty()) {
         QVERIFY(window.LoadProfile("Kestrel Driver"));
         window.Form->ComboBox8->setCurrentIndex(
-            window.Form->ComboBox8->findText(QString::fromLatin1(savegen::ModCargoName)));
+            kvntest::CargoEntryOf(window.Form->ComboBox8, QString::fromLatin1(savegen::ModCargoName)));
         emit window.Form->ComboBox8->activated(window.Form->ComboBox8->currentIndex());
         QTest::qWait(1500);
         QVERIFY(window.Form->grab().save(file));

@@ -3,6 +3,7 @@
 #include "app/loadsequence.h"
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
+#include "common/listtokens.h"
 #include "jobs/assemblejob.h"
 #include "savegame/backup.h"
 #include "savegame/companies.h"
@@ -81,11 +82,15 @@ struct TPlayer {
     // The first cargo entry the save offers a trailer for.
     int FirstCompatibleCargo() const
     {
+        // The list is sorted by the cargos' names; the first compatible cargo by token is the one
+        // the flows below were built around.
+        int first = -1;
         for (int i = 0; i < Form->ComboBox8->count(); ++i)
             if (const auto *cargo = ItemPointer<TCargoInfo>(Form->ComboBox8, i, kCargoInfoRole))
-                if (cargo->SavegameCompatibleCargo())
-                    return i;
-        return -1;
+                if (cargo->SavegameCompatibleCargo() &&
+                    (first < 0 || cargo->CargoName() < kvntest::CargoTokenAt(Form->ComboBox8, first)))
+                    first = i;
+        return first;
     }
 
     // Queues a job from the departure preset to the last destination city, with the cargo the save
@@ -105,9 +110,10 @@ struct TPlayer {
         if (!Pick(form.ComboBox8, best) || !Pick(form.ComboBox9, form.ComboBox9->count() - 1) ||
             !Pick(form.ComboBox3, form.ComboBox3->count() - 1))
             return {};
-        const QStringList offer{
-            "target: \"" + form.ComboBox4->currentText() + "." + SelectedCityToken(form.ComboBox3) + "\"",
-            "cargo: cargo." + form.ComboBox8->currentText(), "trailer_definition: " + form.ComboBox9->currentText()};
+        const QStringList offer{"target: \"" + SelectedCompanyToken(form.ComboBox4) + "." +
+                                    SelectedCityToken(form.ComboBox3) + "\"",
+                                "cargo: cargo." + kvntest::SelectedCargoToken(form.ComboBox8),
+                                "trailer_definition: " + form.ComboBox9->currentText()};
         const int before = State.JobList.Count();
         Answer = mrYes; // a country-bound trailer may be asked about
         QTest::mouseClick(form.Button3, Qt::LeftButton);
@@ -241,7 +247,8 @@ void TestPlayerFlow::pickProfilePresetsLastCity()
     for (int i = 0; i < form.ComboBox8->count(); ++i) {
         const auto *cargo = ItemPointer<TCargoInfo>(form.ComboBox8, i, kCargoInfoRole);
         QVERIFY(cargo);
-        QCOMPARE(cargo->CargoName(), form.ComboBox8->itemText(i));
+        // Each entry shows the cargo's name and carries its token.
+        QCOMPARE(player.State.Catalogue.Names.CargoName(cargo->CargoName()), form.ComboBox8->itemText(i));
     }
 }
 
@@ -279,7 +286,8 @@ void TestPlayerFlow::countriesFillCitiesAndCompanies()
     const QString city = SelectedCityToken(form.ComboBox3);
     QVERIFY(form.ComboBox4->count() > 0);
     for (int i = 0; i < form.ComboBox4->count(); ++i)
-        QVERIFY(player.State.Session.CompanyList().FindCompany(form.ComboBox4->itemText(i))->HasCity(city));
+        QVERIFY(
+            player.State.Session.CompanyList().FindCompany(kvntest::CompanyTokenAt(form.ComboBox4, i))->HasCity(city));
     QVERIFY(form.Button3->isEnabled() == (player.FirstCompatibleCargo() == 0));
 
     // A country the catalogue has no city of: both lists empty, no job.
@@ -455,13 +463,14 @@ void TestPlayerFlow::addJobCountsTheOffersOfTheBranch()
     const QString city = form.ComboBox6->currentText();
     QVERIFY(form.ComboBox7->count() > 0);
     const QString dealer = form.ComboBox7->itemText(0);
+    const QString dealerToken = kvntest::CompanyTokenAt(form.ComboBox7, 0);
 
     // The branch has no offer slot at all: grey in the company list, with the reason as its tip.
-    QVERIFY(StripBranchOffers(player.GameSii(), dealer, SelectedCityToken(form.ComboBox6)));
+    QVERIFY(StripBranchOffers(player.GameSii(), dealerToken, SelectedCityToken(form.ComboBox6)));
     form.Reload();
     QTRY_VERIFY(player.State.Session.IsProfileLoaded() && !form.ProfileLoadRunning());
     QVERIFY(player.PickText(form.ComboBox6, city));
-    QCOMPARE(companies.FindCompany(dealer)->OfferCount(city), 0);
+    QCOMPARE(companies.FindCompany(dealerToken)->OfferCount(city), 0);
     const int dealerEntry = form.ComboBox7->findText(dealer);
     QVERIFY(form.ComboBox7->itemData(dealerEntry, Qt::ForegroundRole).isValid());
     QCOMPARE(form.ComboBox7->itemData(dealerEntry, Qt::ToolTipRole).toString(),
@@ -491,7 +500,7 @@ void TestPlayerFlow::addJobCountsTheOffersOfTheBranch()
                 chosen = player.Pick(form.ComboBox7, i);
     }
     QVERIFY(chosen);
-    const QString company = form.ComboBox7->currentText();
+    const QString company = SelectedCompanyToken(form.ComboBox7);
     const QString from = form.ComboBox6->currentText();
     QVERIFY(player.Pick(form.ComboBox3, form.ComboBox3->findText(from) == 0 ? 1 : 0));
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
@@ -503,8 +512,8 @@ void TestPlayerFlow::addJobCountsTheOffersOfTheBranch()
     QCOMPARE(int(player.Questions.size()), 1);
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     QCOMPARE(int(player.Questions.size()), 2);
-    QCOMPARE(player.Questions[1].Msg,
-             player.State.Texts.Format(TLangText::MsgNoJobOfferLeft, {company, from, offers, offers}));
+    QCOMPARE(player.Questions[1].Msg, player.State.Texts.Format(TLangText::MsgNoJobOfferLeft,
+                                                                {form.ComboBox7->currentText(), from, offers, offers}));
     QCOMPARE(player.State.JobList.Count(), offers);
     player.Answer = mrYes; // the player insists: queued, and it is the player's choice
     QTest::mouseClick(form.Button3, Qt::LeftButton);
@@ -543,8 +552,8 @@ void TestPlayerFlow::saveAllJobsWritesBackupAndHistory()
     const int cargo = player.FirstCompatibleCargo();
     QVERIFY(player.Pick(form.ComboBox8, cargo));
     QVERIFY(player.Pick(form.ComboBox3, 0));
-    const QString firstTarget = form.ComboBox4->currentText() + "." + SelectedCityToken(form.ComboBox3);
-    const QString cargoName = form.ComboBox8->currentText();
+    const QString firstTarget = SelectedCompanyToken(form.ComboBox4) + "." + SelectedCityToken(form.ComboBox3);
+    const QString cargoName = kvntest::SelectedCargoToken(form.ComboBox8);
     const QString trailerName = form.ComboBox9->currentText();
     QVERIFY(player.Pick(form.ComboBox10, 2));
     player.Answer = mrYes; // a country-bound trailer may be asked about
@@ -940,7 +949,9 @@ void TestPlayerFlow::lockedDepartureSurvivesProfileLoad()
     QCOMPARE(form.ComboBox6->currentText(), city);
     QVERIFY(!form.ComboBox5->isEnabled() && !form.ComboBox6->isEnabled() && form.ComboBox7->isEnabled());
     for (int i = 0; i < form.ComboBox7->count(); ++i)
-        QVERIFY(player.State.Session.CompanyList().FindCompany(form.ComboBox7->itemText(i))->HasCity(cityToken));
+        QVERIFY(player.State.Session.CompanyList()
+                    .FindCompany(kvntest::CompanyTokenAt(form.ComboBox7, i))
+                    ->HasCity(cityToken));
 }
 
 // Under a Turkish locale "Innsbruck" lowered with the locale is "ınnsbruck", no city of the game:
@@ -965,7 +976,7 @@ void TestPlayerFlow::turkishLocaleKeepsCityTokens()
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
-    QCOMPARE(form.ComboBox5->currentText(), QString("\u00d6sterreich"));
+    QCOMPARE(form.ComboBox5->currentText(), QString("Austria"));
     QCOMPARE(SelectedCountryToken(form.ComboBox5), QString("Austria"));
     QCOMPARE(form.ComboBox6->currentText(), QString("Innsbruck"));
     QCOMPARE(SelectedCityToken(form.ComboBox6), QString("innsbruck"));
@@ -989,7 +1000,7 @@ void TestPlayerFlow::turkishLocaleKeepsCityTokens()
     QCOMPARE(job->DestinationCity(), QString("istanbul"));
     QCOMPARE(job->DepartureCountry(), QString("Austria"));
     QCOMPARE(job->DestinationCountry(), QString("Turkey"));
-    QCOMPARE(job->DepartureCompany(), form.ComboBox7->currentText());
+    QCOMPARE(job->DepartureCompany(), SelectedCompanyToken(form.ComboBox7));
 }
 
 void TestPlayerFlow::namesShownWhileTokensAreWritten()
@@ -1007,13 +1018,13 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
-    // Without a language file the countries show the names the game gives them.
-    QCOMPARE(form.ComboBox5->currentText(), QString("Espa\u00f1a"));
+    // Without a language file the window speaks English, and so do the country names.
+    QCOMPARE(form.ComboBox5->currentText(), QString("Spain"));
     QCOMPARE(SelectedCountryToken(form.ComboBox5), QString("Spain"));
     QStringList countries;
     for (int i = 0; i < form.ComboBox2->count(); ++i)
         countries << form.ComboBox2->itemText(i);
-    QCOMPARE(countries, QStringList({"All countries", "Espa\u00f1a", "Polska"}));
+    QCOMPARE(countries, QStringList({"All countries", "Poland", "Spain"}));
 
     // The cities by their names, in the order the player reads them: the letter with a stroke
     // among the L, not after every plain letter.
@@ -1025,12 +1036,13 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     QVERIFY(player.Pick(form.ComboBox3, 0));
     QCOMPARE(SelectedCityToken(form.ComboBox3), QString("a_coruna"));
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
-    QVERIFY(form.JvHTLabel1->text().contains("\"<b>A Coru\u00f1a</b>\" (Espa\u00f1a)"));
+    QVERIFY(form.JvHTLabel1->text().contains("\"<b>A Coru\u00f1a</b>\" (Spain)"));
 
     // The job, the file and the history keep the tokens; the views show the names.
-    const QString company = form.ComboBox4->currentText();
+    const QString company = SelectedCompanyToken(form.ComboBox4);
     for (int i = 0; i < form.ComboBox7->count(); ++i) {
-        const TCompanyInfo *branch = player.State.Session.CompanyList().FindCompany(form.ComboBox7->itemText(i));
+        const TCompanyInfo *branch =
+            player.State.Session.CompanyList().FindCompany(kvntest::CompanyTokenAt(form.ComboBox7, i));
         if (branch && branch->OfferCount("madrid") > 0) {
             QVERIFY(player.Pick(form.ComboBox7, i));
             break;
@@ -1044,8 +1056,7 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     auto *jobs = form.findChild<QTreeView *>("VST");
     QVERIFY(jobs && jobs->model());
     QCOMPARE(jobs->model()->index(0, 0).data().toString(), QString("Madrid \u00BB A Coru\u00f1a"));
-    QCOMPARE(jobs->model()->index(0, 0, jobs->model()->index(0, 0)).data().toString(),
-             QString("Espa\u00f1a \u00BB Espa\u00f1a"));
+    QCOMPARE(jobs->model()->index(0, 0, jobs->model()->index(0, 0)).data().toString(), QString("Spain \u00BB Spain"));
     QTest::mouseClick(form.Button5, Qt::LeftButton);
     QVERIFY(player.OfferWritten({"target: \"" + company + ".a_coruna\""}));
     QVERIFY(!QString::fromUtf8(FileBytes(player.GameSii())).contains(QString("Coru\u00f1a")));

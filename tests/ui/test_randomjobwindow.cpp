@@ -213,10 +213,13 @@ void TestRandomJobWindow::createRandomJobFillsUnlockedBoxesAndAddJobQueuesIt()
     QTRY_COMPARE(w.State.JobList.Count(), 1);
     const TJobListDataSummary &job = *w.State.JobList.At(0);
     QCOMPARE(job.DepartureCity(), city.toLower());
-    QCOMPARE(job.DepartureCompany(), shown[2]);
+    // The lists show names; the job holds the tokens their entries carry.
+    QCOMPARE(job.DepartureCompany(), SelectedCompanyToken(f.ComboBox7));
+    QCOMPARE(w.State.Catalogue.Names.CompanyName(job.DepartureCompany()), shown[2]);
     QCOMPARE(job.DestinationCity(), shown[4].toLower());
-    QCOMPARE(job.DestinationCompany(), shown[5]);
-    QCOMPARE(job.CargoInfo()->CargoName(), shown[6]);
+    QCOMPARE(job.DestinationCompany(), SelectedCompanyToken(f.ComboBox4));
+    QCOMPARE(w.State.Catalogue.Names.CompanyName(job.DestinationCompany()), shown[5]);
+    QCOMPARE(w.State.Catalogue.Names.CargoName(job.CargoInfo()->CargoName()), shown[6]);
     QCOMPARE(job.TrailerDefinitionData()->TrailerDefinitionData->TrailerDefinition(), shown[7]);
     QCOMPARE(job.CargoUrgency(), f.ComboBox10->currentIndex());
 }
@@ -344,7 +347,7 @@ void TestRandomJobWindow::padlockClosedDuringASearchHolds()
     }
     QTest::mouseClick(f.Image3, Qt::LeftButton);
     QVERIFY(!f.ComboBox5->isEnabled() && !f.ComboBox6->isEnabled() && !f.ComboBox7->isEnabled());
-    const TCompanyInfo *branch = w.State.Session.CompanyList().FindCompany(f.ComboBox7->currentText());
+    const TCompanyInfo *branch = w.State.Session.CompanyList().FindCompany(SelectedCompanyToken(f.ComboBox7));
     QVERIFY(branch);
     const int offers = branch->OfferCount(SelectedCityToken(f.ComboBox6));
     w.Answer = mrNo;

@@ -23,6 +23,7 @@ import json
 import os
 import re
 import sys
+import unicodedata
 
 # The game build the game-defs snapshot was parsed from, and the day of that snapshot.
 GAME_VERSION = "1.58"
@@ -50,6 +51,10 @@ MAX_CANDIDATE_ERROR_PCT = 20.0
 CITY_POSITIONS_LICENCE = "city-positions-LICENSE.txt"
 # The names players read: cities and countries as the game shows them, trailer body and chain.
 NAMES = "game-names.json"
+# Written for this program: the English names of the cities whose name in the snapshot is in Greek
+# or Cyrillic script (the game's English interface shows them in Latin letters), and English names
+# for the cargos whose locale key is no readable word ("hwaste").
+ENGLISH_NAMES = "names-english.csv"
 
 # What the generator uses of the game-defs snapshot and of the raw cargo_data units.
 GAME_DEFS_FIELDS = {
@@ -59,11 +64,12 @@ GAME_DEFS_FIELDS = {
 }
 # What the names extract keeps of the same snapshot.
 NAMES_FIELDS = {
+    "cargo": ["name"],
     "cities": ["name"],
     "countries": ["name"],
     "trailers": ["body_type", "chain_type"],
 }
-RAW_CARGO_FIELDS = ["overweight", "maximum_distance", "fragility", "valuable", "adr_class", "group", "volume",
+RAW_CARGO_FIELDS = ["name", "overweight", "maximum_distance", "fragility", "valuable", "adr_class", "group", "volume",
                     "mass", "unit_reward_per_km"]
 # Later saves first: their distances replace those of older game versions.
 SAVE_PRIORITY = ["sn3akyEZ_IndiaAutoBlog_819089be", "weige0903_game.sii_4cec4fef"]
@@ -347,11 +353,50 @@ def trailer_shown_name(trailer_id, body_type, chain_type):
     return " ".join(words)
 
 
-def make_names(names, defs):
-    """Cities and countries by the names the game shows, and the trailers in words.
+def read_english_names(path):
+    """{(kind, token): name} of the hand-written English names."""
+    english = {}
+    with open(path, newline="", encoding="utf-8") as f:
+        for row in csv.DictReader(f):
+            english[(row["kind"].strip(), row["token"].strip())] = row["name"].strip()
+    return english
+
+
+def is_latin_text(name):
+    """True when every letter of name is in Latin script (the script of every window language)."""
+    return all(not ch.isalpha() or "LATIN" in unicodedata.name(ch, "") for ch in name)
+
+
+def cargo_name_key(name):
+    """The readable part of a cargo's name: the snapshot's "roofing_felt", the raw "@@cn_roofing_felt@@"."""
+    name = (name or "").strip().strip("@")
+    return name[3:] if name.startswith("cn_") else name
+
+
+# Makers in cargo keys, written as they write themselves.
+CARGO_MAKERS = {"bobcat": "Bobcat", "cat": "CAT", "czloko": "CZ LOKO", "jcb": "JCB", "krone": "Krone",
+                "scania": "Scania", "volvo": "Volvo"}
+
+
+def words_of_key(key):
+    """"roofing_felt" as "Roofing felt"; makers by their names, model codes ("ec220e") in capitals."""
+    words = []
+    for word in key.replace("_", " ").split():
+        if word in CARGO_MAKERS:
+            word = CARGO_MAKERS[word]
+        elif any(ch.isdigit() for ch in word) and any(ch.isalpha() for ch in word):
+            word = word.upper()
+        words.append(word)
+    text = " ".join(words)
+    return text[:1].upper() + text[1:]
+
+
+def make_names(names, defs, raw, english):
+    """Cities, countries and cargos by the names the game shows, and the trailers in words.
 
     Keyed by the tokens the program reads and writes: the city token of the save, the lower-case
-    country token (the country of Countries.txt lowered) and the trailer definition."""
+    country token (the country of Countries.txt lowered), the cargo without "cargo." and the
+    trailer definition. City names in another script than Latin are given in English."""
     lines = [NAMES_HEADER]
     countries = {defs["cities"][c]["country"].strip().lower() for c in defs["cities"]}
     for token in sorted(countries):
@@ -360,8 +405,16 @@ def make_names(names, defs):
             lines.append(shown_name("country", token, name))
     for token in sorted(defs["cities"]):
         name = names["cities"].get(token, {}).get("name")
+        if name and not is_latin_text(name):
+            if ("city", token) not in english:
+                fail("city %r: %r has no English name in %s" % (token, name, ENGLISH_NAMES))
+            name = english[("city", token)]
         if name:
             lines.append(shown_name("city", token, name))
+    for token in sorted(set(defs["cargo"]) | {k.split(".", 1)[1] for k in raw}):
+        key = cargo_name_key(names["cargo"].get(token, {}).get("name")) or \
+            cargo_name_key(raw_value(raw.get("cargo." + token, {}), "name")) or token
+        lines.append(shown_name("cargo", token, english.get(("cargo", key), words_of_key(key))))
     for trailer_id in sorted(defs["trailers"]):
         t = names["trailers"].get(trailer_id, {})
         lines.append(shown_name("trailer", "trailer_def." + trailer_id,
@@ -547,7 +600,7 @@ def main():
     save_axles = read_save_trailer_axles(os.path.join(src, SAVE_TRAILER_BLOCKS))
 
     countries = make_countries(defs)
-    shown_names = make_names(names, defs)
+    shown_names = make_names(names, defs, raw, read_english_names(os.path.join(src, ENGLISH_NAMES)))
     cargos, only_raw = make_cargos(defs, raw)
     trailers, checked = make_trailers(defs, save_axles)
     distances = make_distances(os.path.join(src, PAIR_DISTANCES), set(defs["cities"]))

@@ -63,17 +63,25 @@ class Positions(unittest.TestCase):
 
 
 class Names(unittest.TestCase):
-    DEFS = {"cities": {"a_coruna": {"country": "spain"}, "pecs": {"country": "Hungary"}, "vik": {"country": "iceland"}},
+    DEFS = {"cities": {"a_coruna": {"country": "spain"}, "pecs": {"country": "Hungary"}, "vik": {"country": "iceland"},
+                       "athens": {"country": "greece"}},
+            "cargo": {"roofing_felt": {}, "hwaste": {}, "volvo_ec220e": {}},
             "trailers": {"krone.profiliner.single_3.curtain": {}, "scs.box.double_3_2.dryvan": {},
                          "acme.box.single_2.weird_body": {}}}
-    NAMES = {"cities": {"a_coruna": {"name": "A Coru\u00f1a"}, "pecs": {"name": "P\u00e9cs"}},
+    RAW = {"cargo.glass_packed": {"name": ["@@cn_pck_glass@@"]}}
+    ENGLISH = {("city", "athens"): "Athens", ("cargo", "hwaste"): "Hazardous waste",
+               ("cargo", "pck_glass"): "Packed glass"}
+    NAMES = {"cities": {"a_coruna": {"name": "A Coru\u00f1a"}, "pecs": {"name": "P\u00e9cs"},
+                        "athens": {"name": "\u0391\u03b8\u03ae\u03bd\u03b1"}},
+             "cargo": {"roofing_felt": {"name": "roofing_felt"}, "hwaste": {"name": "hwaste"},
+                       "volvo_ec220e": {"name": "excavator_volvo_ec220e"}},
              "countries": {"spain": {"name": "Espa\u00f1a"}, "hungary": {"name": "Magyarorsz\u00e1g"}},
              "trailers": {"krone.profiliner.single_3.curtain": {"body_type": "curtainside", "chain_type": "single"},
                           "scs.box.double_3_2.dryvan": {"body_type": "dryvan", "chain_type": "double"},
                           "acme.box.single_2.weird_body": {"body_type": "weird_body", "chain_type": "single"}}}
 
     def test_names_keyed_by_the_tokens_the_program_reads(self):
-        lines = mc.make_names(self.NAMES, self.DEFS)
+        lines = mc.make_names(self.NAMES, self.DEFS, self.RAW, self.ENGLISH)
         self.assertEqual(lines[0], mc.NAMES_HEADER)
         self.assertIn("country;spain;Espa\u00f1a", lines)
         self.assertIn("country;hungary;Magyarorsz\u00e1g", lines)  # the snapshot's "Hungary" lowered
@@ -83,11 +91,22 @@ class Names(unittest.TestCase):
         self.assertIn("trailer;trailer_def.acme.box.single_2.weird_body;Acme weird body", lines)
         # A place the snapshot gives no name keeps its token in the program.
         self.assertFalse([l for l in lines if ";vik;" in l or ";iceland;" in l])
+        # Latin letters for every window language; cargos in words, or in English where the key is none.
+        self.assertIn("city;athens;Athens", lines)
+        self.assertIn("cargo;roofing_felt;Roofing felt", lines)
+        self.assertIn("cargo;hwaste;Hazardous waste", lines)
+        self.assertIn("cargo;volvo_ec220e;Excavator Volvo EC220E", lines)
+        self.assertIn("cargo;glass_packed;Packed glass", lines)
+
+    def test_a_city_in_another_script_without_english_name_stops_the_generator(self):
+        with contextlib.redirect_stderr(io.StringIO()) as err, self.assertRaises(SystemExit):
+            mc.make_names(self.NAMES, self.DEFS, self.RAW, {})
+        self.assertIn("athens", err.getvalue())
 
     def test_a_name_that_would_break_the_line_stops_the_generator(self):
         names = {**self.NAMES, "cities": {"a_coruna": {"name": "A;Coru\u00f1a"}}}
         with contextlib.redirect_stderr(io.StringIO()) as err, self.assertRaises(SystemExit):
-            mc.make_names(names, self.DEFS)
+            mc.make_names(names, self.DEFS, self.RAW, self.ENGLISH)
         self.assertIn("a_coruna", err.getvalue())
 
     def test_names_are_written_as_utf8(self):
