@@ -42,6 +42,10 @@ public:
         return FPackage->ListFolder(folder, Entries);
     }
     std::vector<std::string> Problems() const override { return FPackage->Problems(); }
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override
+    {
+        return FPackage->FileSize(Full(Path));
+    }
 
 private:
     std::string Full(std::string_view Path) const { return FPrefix + std::string(Path); }
@@ -64,6 +68,7 @@ public:
         return FPackage->ListFolder(Path, Entries);
     }
     std::vector<std::string> Problems() const override { return FPackage->Problems(); }
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override { return FPackage->FileSize(Path); }
 
 private:
     std::shared_ptr<const archives::IGameFileSource> FPackage;
@@ -76,14 +81,21 @@ struct TOpenedMod {
     QStringList Parts;
 };
 
-QString Identity(const QString &Path)
+// What the cache key holds of one package: its path, size and time, and what it says is inside it
+// (a hash of an archive's directory, or of every file's path, size and time in a folder), so that
+// a mod edited in place is read again.
+QString Identity(const QString &Path, const archives::IGameFileSource &Source)
 {
     const QFileInfo info(Path);
-    return QStringLiteral("%1|%2|%3\n")
+    return QStringLiteral("%1|%2|%3|%4\n")
         .arg(QDir::cleanPath(info.absoluteFilePath()))
         .arg(info.size())
-        .arg(info.lastModified().toMSecsSinceEpoch());
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(QString::fromStdString(Source.ContentFingerprint()));
 }
+
+// version.sii is a few lines; anything larger is not one.
+constexpr std::uint64_t kMaxVersionFileBytes = 1 << 20;
 
 QByteArray ReadSmallFile(const QString &Path, qint64 Limit)
 {
@@ -226,7 +238,7 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
                     message);
             continue;
         }
-        key += Identity(path);
+        key += Identity(path, *source);
         archives.emplace_back(path, std::move(source));
     }
 
@@ -234,6 +246,7 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
     std::string versionError;
     for (const auto &archive : archives)
         if (archive.second->HasFile("version.sii") &&
+            archive.second->FileSize("version.sii").value_or(0) <= kMaxVersionFileBytes &&
             archive.second->ReadFile("version.sii", versionBytes, versionError))
             break;
     Report.GameVersion = ParseGameVersion(QByteArray(reinterpret_cast<const char *>(versionBytes.data()),
@@ -289,7 +302,7 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
                 Report.Skipped.push_back({mod.Package, reason, TSkipCode::ModForOtherVersion, refusal.Detail});
                 continue;
             }
-            key += Identity(path);
+            key += Identity(path, *source);
             mods.push_back({mod.Package, path, std::move(source), parts});
         }
     }

@@ -35,6 +35,12 @@ QString KindName(TDefProblemKind Kind)
         return QStringLiteral("IncludeTooDeep");
     case TDefProblemKind::IncludeCycle:
         return QStringLiteral("IncludeCycle");
+    case TDefProblemKind::OverBudget:
+        return QStringLiteral("OverBudget");
+    case TDefProblemKind::Redefined:
+        return QStringLiteral("Redefined");
+    case TDefProblemKind::DamagedArchive:
+        return QStringLiteral("DamagedArchive");
     }
     return {};
 }
@@ -428,7 +434,9 @@ private slots:
     }
 
     // A mod's list that redefines a unit wins over the base; a broken file costs only itself.
-    void laterDefinitionsWinAndFaultsStayLocal()
+    // Unit names are one namespace: a second definition from another list is refused, whatever its
+    // list file's name, and the fault of one file does not spoil the others.
+    void firstDefinitionStaysAndFaultsStayLocal()
     {
         TMemoryGameFiles files;
         files.Add("def/cargo.sii", "SiiNunit\n{\n@include \"cargo/glass.sui\"\n@include \"cargo/gone.sui\"\n"
@@ -443,11 +451,12 @@ private slots:
 
         const TGameDefinitions defs = ReadGameDefinitions(files);
         QCOMPARE(DumpProblems(defs.Problems),
-                 QStringLiteral("NotText@def/cargo.broken.sii:0 IncludeMissing@def/cargo.sii:4 Syntax@def/city.sii:5"));
+                 QStringLiteral("NotText@def/cargo.broken.sii:0 IncludeMissing@def/cargo.sii:4 "
+                                "Redefined@def/cargo/glass.zz_mod.sui:1 Syntax@def/city.sii:5"));
         QCOMPARE(defs.Cargos.size(), std::size_t(2));
         QCOMPARE(defs.Cargos[0].Token, QStringLiteral("cargo.glass"));
-        QCOMPARE(defs.Cargos[0].Mass, 150.0);
-        QCOMPARE(defs.Cargos[0].Volume, 1.0); // the mod's unit replaces the base one whole
+        QCOMPARE(defs.Cargos[0].Mass, 100.0);
+        QCOMPARE(defs.Cargos[0].Volume, 1.0);
         QCOMPARE(defs.Cargos[1].Mass, 300.0);
         QCOMPARE(CountryLinesOf(defs), QStringList{QStringLiteral("a;Hungary")});
     }
