@@ -308,7 +308,8 @@ std::optional<TGameDefinitions> ReadGameDefinitions(const IGameFileSource &Files
         if (!folder.Units.empty())
             AttachCompanyFolder(defs.Companies, folder);
     for (const std::string &line : Files.Problems())
-        defs.Problems.push_back({TDefProblemKind::DamagedArchive, QString(), 0, QString::fromStdString(line)});
+        if (!reader.SourceErrorsTold().contains(line))
+            defs.Problems.push_back({TDefProblemKind::DamagedArchive, QString(), 0, QString::fromStdString(line)});
     defs.Problems.insert(defs.Problems.end(), reader.Problems().begin(), reader.Problems().end());
     return defs;
 }

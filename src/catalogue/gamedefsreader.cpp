@@ -607,7 +607,11 @@ void TDefinitionReader::Report(TDefProblemKind Kind, const QString &File, int Li
     // its own: each is told once, and a few hundred tell the story.
     if (FProblems.size() >= 1000)
         return;
-    const QString key = QStringLiteral("%1\n%2\n%3\n%4").arg(int(Kind)).arg(File).arg(Line).arg(Detail);
+    // An include too deep or going round is told for its first line only: a file that includes the
+    // same file ten times would otherwise tell it ten times.
+    const bool perFile = Kind == TDefProblemKind::IncludeTooDeep || Kind == TDefProblemKind::IncludeCycle;
+    const QString key =
+        QStringLiteral("%1\n%2\n%3\n%4").arg(int(Kind)).arg(File).arg(perFile ? 0 : Line).arg(Detail);
     if (FReported.contains(key))
         return;
     FReported.insert(key);
@@ -715,6 +719,8 @@ bool TDefinitionReader::LoadText(const std::string &Path, std::vector<std::uint8
         else
             Report(TDefProblemKind::CannotRead, where, line,
                    what + QStringLiteral("cannot be read (%1)").arg(WithoutPath(error, Path)));
+        if (!error.empty() && FSourceErrorsTold.size() < 1000)
+            FSourceErrorsTold.insert(error);
         return false;
     }
     if (!Charge(TCharge::ReadBytes, std::max<std::uint64_t>(Bytes.size(), kIncludeCost), where, line))

@@ -78,10 +78,10 @@ struct TDefReadLimits {
     int MaxArrayIndex = 1 << 20;
 
     std::uint64_t MaxReadBytes = std::uint64_t(1) << 30;
-    std::uint64_t MaxFilesRead = 400000;
+    std::uint64_t MaxFilesRead = 300000;
     std::uint64_t MaxKeptBytes = std::uint64_t(192) << 20;
     std::uint64_t MaxSourceReadBytes = std::uint64_t(256) << 20;
-    std::uint64_t MaxSourceFilesRead = 150000;
+    std::uint64_t MaxSourceFilesRead = 100000;
     std::uint64_t MaxSourceKeptBytes = std::uint64_t(96) << 20;
 };
 
@@ -119,6 +119,9 @@ public:
     const TDefReadUse &Use() const { return FUse; }
     // True once the whole read has reached one of its limits: nothing more is read.
     bool Exhausted() const { return FExhausted; }
+    // The messages of the sources' read failures already told within a problem: a source's own
+    // list of damage repeats them.
+    const std::set<std::string> &SourceErrorsTold() const { return FSourceErrorsTold; }
 
 private:
     class TParse;
@@ -155,6 +158,7 @@ private:
     const archives::IGameFileSource *FCurrentSource = nullptr; // of the top-level file being read
     bool FStopRead = false;                                    // the top-level read in progress ends
     QSet<QString> FReported;                                   // each problem is told once
+    std::set<std::string> FSourceErrorsTold;
 };
 
 // The path an `@include "Target"` in the file From stands for: relative to From's folder, or to

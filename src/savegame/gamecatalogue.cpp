@@ -140,6 +140,9 @@ constexpr int kProblemsNamed = 5;
 
 QString ProblemLine(const TDefProblem &Problem)
 {
+    // Damage inside an archive names the archive in its own words.
+    if (Problem.File.isEmpty())
+        return Problem.Detail;
     QString where = Problem.File;
     if (Problem.Line > 0)
         where += QStringLiteral(":%1").arg(Problem.Line);
