@@ -1,7 +1,8 @@
 // Peak memory and time of reading the games that attack the definition reader, each at its full size:
 // fan-out includes, five 30 MB list files of empty units, a 250 MB entry packed into kilobytes, and all
-// three together. Each read runs in a process of its own, so that the peak resident size it prints
-// (getrusage) is the read's alone, not the generator's. The whole read must stay under 512 MiB.
+// three together. Each read runs in a process of its own, and the peak resident size it prints is the
+// kernel's high-water mark of that process (VmHWM): getrusage's ru_maxrss would carry the generator's
+// peak over from before exec. The whole read must stay under 512 MiB.
 #include "hostilegames.h"
 #include "savegame/gamecatalogue.h"
 
@@ -10,8 +11,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QFile>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace kvn;
 using namespace kvn::archives::testing;
@@ -19,6 +20,18 @@ using namespace kvn::archives::testing;
 namespace {
 
 constexpr long kLimitMiB = 512;
+
+// The peak resident size of this process so far, in KiB; 0 when the kernel does not say.
+long PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
 
 int ReadOnce(const QString &Folder)
 {
@@ -29,14 +42,13 @@ int ReadOnce(const QString &Folder)
     timer.start();
     const auto defs = LoadGameCatalogue(request, report);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%8.1f MiB %9.1f ms  cities %zu, problems %d%s%s\n", double(usage.ru_maxrss) / 1024.0, ms,
+    const long peak = PeakResidentKiB();
+    std::printf("%8.1f MiB %9.1f ms  cities %zu, problems %d%s%s\n", double(peak) / 1024.0, ms,
                 defs ? defs->Cities.size() : 0, report.DefinitionProblems.Count,
                 report.DefinitionProblems.First.isEmpty() ? "" : ", first: ",
                 report.DefinitionProblems.First.isEmpty() ? ""
                                                           : qPrintable(report.DefinitionProblems.First.last()));
-    return usage.ru_maxrss / 1024 < kLimitMiB && defs ? 0 : 1;
+    return peak / 1024 < kLimitMiB && defs ? 0 : 1;
 }
 
 } // namespace
