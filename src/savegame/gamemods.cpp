@@ -180,15 +180,19 @@ QStringList ModMountFolders(const archives::IGameFileSource &Package, const QStr
         // and DLCs cannot then be checked, is not used either.
         std::vector<std::uint8_t> bytes;
         std::string error;
-        const std::uint64_t size = Package.FileSize("manifest.sii").value_or(0);
-        if (size > std::uint64_t(kMaxSmallSiiFile))
+        const auto tooLarge = [&] {
             return refuse(TModRefusal::TKind::ManifestUnreadable,
                           QStringLiteral("its manifest.sii is larger than 1 MiB, which no manifest is"),
                           QStringLiteral("larger than 1 MiB"));
-        if (!Package.ReadFile("manifest.sii", bytes, error) || qint64(bytes.size()) > kMaxSmallSiiFile)
+        };
+        if (Package.FileSize("manifest.sii").value_or(0) > std::uint64_t(kMaxSmallSiiFile))
+            return tooLarge();
+        if (!Package.ReadFile("manifest.sii", bytes, error))
             return refuse(TModRefusal::TKind::ManifestUnreadable,
                           QStringLiteral("its manifest.sii cannot be read: %1").arg(QString::fromStdString(error)),
                           QString::fromStdString(error));
+        if (qint64(bytes.size()) > kMaxSmallSiiFile)
+            return tooLarge();
         const auto attributes =
             ReadSiiAttributes(QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
         const QStringList patterns =

@@ -564,6 +564,14 @@ private slots:
                                                                << "the game keeps the first definition";
         QTest::newRow("mod list sorting after the base list") << "mod:cargo.zzz.sii" << sound + "cache=no problems=Redefined"
                                                               << "the game keeps the first definition";
+        QTest::newRow("split folder mod with base.zip")
+            << "split:folder" << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                                                "cache=no problems=")
+            << "";
+        QTest::newRow("split zip mod with base.zip inside")
+            << "split:zip" << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                                             "cache=no problems=")
+            << "";
         QTest::newRow("mod replacing the file that defines it")
             << "mod:replace" << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
                                                "cache=no problems=")
@@ -631,6 +639,16 @@ private slots:
         } else if (scenario.startsWith(QLatin1String("dlc:"))) {
             QVERIFY(WriteFileBytes((game + QStringLiteral("/dlc_over.scs")).toStdString(),
                                    WriteHashFsV2(RedefiningList(scenario.mid(4).toStdString(), 999))));
+        } else if (scenario == QLatin1String("split:folder")) {
+            QVERIFY(useMod("splitmod"));
+            QVERIFY(QDir().mkpath(mods + QStringLiteral("/splitmod")));
+            QVERIFY(WriteFileBytes((mods + QStringLiteral("/splitmod/base.zip")).toStdString(), WriteZip(CargoFile(999))));
+        } else if (scenario == QLatin1String("split:zip")) {
+            QVERIFY(useMod("splitmod"));
+            const std::vector<std::uint8_t> inner = WriteZip(CargoFile(999));
+            TTestArchive outer;
+            outer.Files = {{"base.zip", std::string(inner.begin(), inner.end()), false}};
+            QVERIFY(WriteFileBytes((mods + QStringLiteral("/splitmod.scs")).toStdString(), WriteZip(outer)));
         } else if (scenario == QLatin1String("mod:replace")) {
             QVERIFY(useMod("modA"));
             QVERIFY(WriteFileBytes((mods + QStringLiteral("/modA.scs")).toStdString(), WriteZip(CargoFile(999))));
