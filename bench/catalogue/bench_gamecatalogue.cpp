@@ -110,11 +110,13 @@ int main(int argc, char **argv)
         const auto defs = LoadGameCatalogue(request, report);
         const double ms = t.nsecsElapsed() / 1e6;
         const double cpu = CpuMs() - cpuBefore;
-        std::printf("%-14s %8.1f ms (processor %6.1f ms)  (archives %lld, cities %zu, companies %zu, cargos %zu, trailers %zu, cache used: "
+        std::printf("%-14s %8.1f ms (processor %6.1f ms)  (archives %lld, cities %zu, companies %zu, cargos %zu, "
+                    "trailers %zu, cache used: "
                     "%s)\n",
-                    cached ? "from cache" : "from archives", ms, cpu, static_cast<long long>(report.ArchivesRead.size()),
-                    defs ? defs->Cities.size() : 0, defs ? defs->Companies.size() : 0, defs ? defs->Cargos.size() : 0,
-                    defs ? defs->Trailers.size() : 0, report.FromCache ? "yes" : "no");
+                    cached ? "from cache" : "from archives", ms, cpu,
+                    static_cast<long long>(report.ArchivesRead.size()), defs ? defs->Cities.size() : 0,
+                    defs ? defs->Companies.size() : 0, defs ? defs->Cargos.size() : 0, defs ? defs->Trailers.size() : 0,
+                    report.FromCache ? "yes" : "no");
     }
     return 0;
 }

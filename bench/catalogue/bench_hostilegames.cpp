@@ -9,9 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QFile>
 #include <cstdio>
 
 using namespace kvn;
@@ -46,8 +46,7 @@ int ReadOnce(const QString &Folder)
     std::printf("%8.1f MiB %9.1f ms  cities %zu, problems %d%s%s\n", double(peak) / 1024.0, ms,
                 defs ? defs->Cities.size() : 0, report.DefinitionProblems.Count,
                 report.DefinitionProblems.First.isEmpty() ? "" : ", first: ",
-                report.DefinitionProblems.First.isEmpty() ? ""
-                                                          : qPrintable(report.DefinitionProblems.First.last()));
+                report.DefinitionProblems.First.isEmpty() ? "" : qPrintable(report.DefinitionProblems.First.last()));
     return peak / 1024 < kLimitMiB && defs ? 0 : 1;
 }
 

@@ -144,7 +144,8 @@ TGameCargo CargoOf(const TDefUnit &Unit)
     cargo.Fragility = Unit.Number(QStringLiteral("fragility")).value_or(cargo.Fragility);
     cargo.Valuable = Unit.Bool(QStringLiteral("valuable")).value_or(false);
     // Older games called an overweight cargo "heavy".
-    cargo.Overweight = Unit.Bool(QStringLiteral("overweight")).value_or(Unit.Bool(QStringLiteral("heavy")).value_or(false));
+    cargo.Overweight =
+        Unit.Bool(QStringLiteral("overweight")).value_or(Unit.Bool(QStringLiteral("heavy")).value_or(false));
     cargo.AdrClass = ToInt32(Unit.Number(QStringLiteral("adr_class")), 0);
     cargo.Groups = Unit.Array(QStringLiteral("group"));
     cargo.Volume = Unit.Number(QStringLiteral("volume")).value_or(cargo.Volume);
@@ -248,7 +249,7 @@ TGameDefinitions ReadGameDefinitions(const IGameFileSource &Files, const TDefRea
 const QStringList &CatalogueUnitClasses()
 {
     static const QStringList classes = {
-        QStringLiteral("country_data"), QStringLiteral("city_data"), QStringLiteral("company_permanent"),
+        QStringLiteral("country_data"), QStringLiteral("city_data"),   QStringLiteral("company_permanent"),
         QStringLiteral("cargo_def"),    QStringLiteral("company_def"), QStringLiteral("cargo_data"),
         QStringLiteral("trailer_def"),
     };

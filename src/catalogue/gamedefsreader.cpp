@@ -391,9 +391,9 @@ private:
         const std::string from = f.Path;
         const std::optional<std::string> path = ResolveIncludePath(from, target);
         if (!path) {
-            R.Report(TDefProblemKind::IncludeMissing, from, line,
-                     QStringLiteral("includes \"%1\", which names no file inside the game's folders")
-                         .arg(FromUtf8(target)));
+            R.Report(
+                TDefProblemKind::IncludeMissing, from, line,
+                QStringLiteral("includes \"%1\", which names no file inside the game's folders").arg(FromUtf8(target)));
             return;
         }
         for (const TFrame &open_frame : FFrames) {
@@ -610,8 +610,7 @@ void TDefinitionReader::Report(TDefProblemKind Kind, const QString &File, int Li
     // An include too deep or going round is told for its first line only: a file that includes the
     // same file ten times would otherwise tell it ten times.
     const bool perFile = Kind == TDefProblemKind::IncludeTooDeep || Kind == TDefProblemKind::IncludeCycle;
-    const QString key =
-        QStringLiteral("%1\n%2\n%3\n%4").arg(int(Kind)).arg(File).arg(perFile ? 0 : Line).arg(Detail);
+    const QString key = QStringLiteral("%1\n%2\n%3\n%4").arg(int(Kind)).arg(File).arg(perFile ? 0 : Line).arg(Detail);
     if (FReported.contains(key))
         return;
     FReported.insert(key);

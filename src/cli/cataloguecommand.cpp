@@ -73,8 +73,7 @@ int CatalogueCommand(const QStringList &Args, bool Json, QTextStream &Out, QText
         if (Args[i] == QLatin1String("--game") && i + 1 < Args.size()) {
             game = Args[++i];
             gameNamed = true;
-        }
-        else if (Args[i] == QLatin1String("--profile") && i + 1 < Args.size())
+        } else if (Args[i] == QLatin1String("--profile") && i + 1 < Args.size())
             profile = Args[++i];
         else {
             Err << "usage: kestrovan-cli catalogue [--game <folder>] [--profile <folder>] [--json]\n";

@@ -103,12 +103,14 @@ bool MountModPart(archives::TLayeredFileSystem &Layers, const std::shared_ptr<co
     }
     std::unique_ptr<archives::IGameFileSource> nested;
     if (QFileInfo(PackagePath).isDir()) {
-        nested = archives::OpenGameArchive(std::filesystem::path(QDir(PackagePath).filePath(Part).toStdString()), Error);
+        nested =
+            archives::OpenGameArchive(std::filesystem::path(QDir(PackagePath).filePath(Part).toStdString()), Error);
     } else {
         const std::string path = Part.toStdString();
         std::vector<std::uint8_t> bytes;
         if (Package->FileSize(path).value_or(0) > kMaxNestedPartBytes) {
-            Error = Package->Describe() + ": \"" + path + "\" is larger than 64 MiB, too large to unpack from inside "
+            Error = Package->Describe() + ": \"" + path +
+                    "\" is larger than 64 MiB, too large to unpack from inside "
                     "the mod; unpack the mod into a folder to have it read";
             return false;
         }
@@ -341,8 +343,9 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
             }
             const QStringList parts = ModMountFolders(*source, Report.GameVersion, dlcs, &reason, &refusal);
             if (parts.isEmpty()) {
-                const TSkipCode code = refusal.Kind == TModRefusal::TKind::OtherGameVersion ? TSkipCode::ModForOtherVersion
-                                                                                             : TSkipCode::Other;
+                const TSkipCode code = refusal.Kind == TModRefusal::TKind::OtherGameVersion
+                                           ? TSkipCode::ModForOtherVersion
+                                           : TSkipCode::Other;
                 Report.Skipped.push_back({mod.Package, reason, code, refusal.Detail});
                 continue;
             }
@@ -379,8 +382,8 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
             std::string error;
             if (!MountModPart(layered, mod.Source, mod.Path, part, priority++, error)) {
                 const QString message = QString::fromStdString(error);
-                Report.Skipped.push_back({QStringLiteral("%1 (%2)").arg(mod.Package, part), message,
-                                          TSkipCode::DamagedArchive, message});
+                Report.Skipped.push_back(
+                    {QStringLiteral("%1 (%2)").arg(mod.Package, part), message, TSkipCode::DamagedArchive, message});
             }
         }
     }

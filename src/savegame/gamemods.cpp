@@ -208,9 +208,10 @@ QStringList ModMountFolders(const archives::IGameFileSource &Package, const QStr
             if (!dlc.trimmed().isEmpty() && !InstalledDlcs.contains(dlc.trimmed()))
                 missing.append(dlc.trimmed());
         if (!missing.isEmpty())
-            return refuse(TModRefusal::TKind::DlcMissing,
-                          QStringLiteral("it needs %1, which the game does not have").arg(missing.join(QStringLiteral(", "))),
-                          missing.join(QStringLiteral(", ")));
+            return refuse(
+                TModRefusal::TKind::DlcMissing,
+                QStringLiteral("it needs %1, which the game does not have").arg(missing.join(QStringLiteral(", "))),
+                missing.join(QStringLiteral(", ")));
     }
     std::vector<archives::TFolderEntry> root;
     if (!Package.ListFolder("", root))

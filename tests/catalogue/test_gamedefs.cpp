@@ -439,9 +439,10 @@ private slots:
     {
         TMemoryGameFiles files;
         files.Add("def/company.sii", "SiiNunit\n{\n@include \"company/stokes.sui\"\n}\n");
-        files.Add("def/company/stokes.sui", "company_permanent: company.permanent.stokes\n{\n name: \"Stokes\"\n"
-                                            " in_cargo[]: cargo.glass\n in_cargo[]: \"cargo.wood\"\n"
-                                            " out_cargo[]: cargo.logs\n city_names[]: berlin\n city_names[]: city.praha\n}\n");
+        files.Add("def/company/stokes.sui",
+                  "company_permanent: company.permanent.stokes\n{\n name: \"Stokes\"\n"
+                  " in_cargo[]: cargo.glass\n in_cargo[]: \"cargo.wood\"\n"
+                  " out_cargo[]: cargo.logs\n city_names[]: berlin\n city_names[]: city.praha\n}\n");
         files.Add("def/company/stokes/in/steel.sii", "SiiNunit { cargo_def : .stokes.steel { cargo: cargo.steel } }");
         files.Add("def/cargo.sii", "SiiNunit\n{\n@include \"cargo/tractor.sui\"\n@include \"cargo/hay.sui\"\n}\n");
         files.Add("def/cargo/tractor.sui", "cargo_data: cargo.tractor { mass: 9000 heavy: true }\n");

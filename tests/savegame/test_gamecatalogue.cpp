@@ -538,43 +538,52 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("saying"); // in the problems the player is shown
-        const QString sound = QStringLiteral("alpha=Alpha beta=Beta acetylene=888 trailer=trailer_def.scs.tank.single_3.fuel ");
+        const QString sound =
+            QStringLiteral("alpha=Alpha beta=Beta acetylene=888 trailer=trailer_def.scs.tank.single_3.fuel ");
         QTest::newRow("fan-out includes") << "fan" << sound + "cache=no problems=IncludeTooDeep,OverBudget"
                                           << "dlc_fan.scs comes to more than";
         QTest::newRow("many large list files") << "big" << sound + "cache=no problems=OverBudget"
                                                << "dlc_big.scs comes to units taking more than";
         QTest::newRow("an inflating entry") << "bomb" << sound + "cache=no problems=TooLarge"
                                             << "larger than any definition file";
-        QTest::newRow("a flipped cache byte") << "flip" << sound + "cache=no problems=" << "";
+        QTest::newRow("a flipped cache byte") << "flip" << sound + "cache=no problems="
+                                              << "";
         QTest::newRow("an edited folder mod")
-            << "folder" << QStringLiteral("alpha=Alpha beta=Beta acetylene=12345 trailer=trailer_def.scs.tank.single_3.fuel "
-                                          "cache=no problems=")
+            << "folder"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=12345 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
             << "";
         QTest::newRow("a zip mod rewritten, same size and time")
-            << "zip" << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
-                                       "cache=no problems=")
+            << "zip"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
             << "";
-        QTest::newRow("DLC list sorting before the base list") << "dlc:cargo.dlc_over.sii"
-                                                               << sound + "cache=no problems=Redefined"
-                                                               << "the game keeps the first definition";
-        QTest::newRow("DLC list sorting after the base list") << "dlc:cargo.zzz.sii" << sound + "cache=no problems=Redefined"
-                                                              << "already defines";
-        QTest::newRow("mod list sorting before the base list") << "mod:cargo.modA.sii"
-                                                               << sound + "cache=no problems=Redefined"
-                                                               << "the game keeps the first definition";
-        QTest::newRow("mod list sorting after the base list") << "mod:cargo.zzz.sii" << sound + "cache=no problems=Redefined"
-                                                              << "the game keeps the first definition";
+        QTest::newRow("DLC list sorting before the base list")
+            << "dlc:cargo.dlc_over.sii" << sound + "cache=no problems=Redefined"
+            << "the game keeps the first definition";
+        QTest::newRow("DLC list sorting after the base list")
+            << "dlc:cargo.zzz.sii" << sound + "cache=no problems=Redefined"
+            << "already defines";
+        QTest::newRow("mod list sorting before the base list")
+            << "mod:cargo.modA.sii" << sound + "cache=no problems=Redefined"
+            << "the game keeps the first definition";
+        QTest::newRow("mod list sorting after the base list")
+            << "mod:cargo.zzz.sii" << sound + "cache=no problems=Redefined"
+            << "the game keeps the first definition";
         QTest::newRow("split folder mod with base.zip")
-            << "split:folder" << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
-                                                "cache=no problems=")
+            << "split:folder"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
             << "";
         QTest::newRow("split zip mod with base.zip inside")
-            << "split:zip" << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
-                                             "cache=no problems=")
+            << "split:zip"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
             << "";
         QTest::newRow("mod replacing the file that defines it")
-            << "mod:replace" << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
-                                               "cache=no problems=")
+            << "mod:replace"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
             << "";
     }
 
@@ -632,8 +641,7 @@ private slots:
             load();
             QVERIFY(WriteFileBytes(file.toStdString(), WriteZip(CargoFile(999))));
             QFile touched(file);
-            QVERIFY(touched.open(QIODevice::ReadWrite) &&
-                    touched.setFileTime(time, QFileDevice::FileModificationTime));
+            QVERIFY(touched.open(QIODevice::ReadWrite) && touched.setFileTime(time, QFileDevice::FileModificationTime));
             touched.close();
             QCOMPARE(QFileInfo(file).lastModified(), time);
         } else if (scenario.startsWith(QLatin1String("dlc:"))) {
@@ -642,7 +650,8 @@ private slots:
         } else if (scenario == QLatin1String("split:folder")) {
             QVERIFY(useMod("splitmod"));
             QVERIFY(QDir().mkpath(mods + QStringLiteral("/splitmod")));
-            QVERIFY(WriteFileBytes((mods + QStringLiteral("/splitmod/base.zip")).toStdString(), WriteZip(CargoFile(999))));
+            QVERIFY(
+                WriteFileBytes((mods + QStringLiteral("/splitmod/base.zip")).toStdString(), WriteZip(CargoFile(999))));
         } else if (scenario == QLatin1String("split:zip")) {
             QVERIFY(useMod("splitmod"));
             const std::vector<std::uint8_t> inner = WriteZip(CargoFile(999));

@@ -251,8 +251,8 @@ private slots:
 
         // A mod needing a DLC the game lacks is not loaded by the game.
         TMemoryPackage needsDlc;
-        needsDlc.Files["manifest.sii"] =
-            "SiiNunit\n{\nmod_package : .p {\n dlc_dependencies[]: \"dlc_north\"\n dlc_dependencies[]: \"dlc_iberia\"\n}\n}\n";
+        needsDlc.Files["manifest.sii"] = "SiiNunit\n{\nmod_package : .p {\n dlc_dependencies[]: \"dlc_north\"\n "
+                                         "dlc_dependencies[]: \"dlc_iberia\"\n}\n}\n";
         QCOMPARE(ModMountFolders(needsDlc, "1.58.1.5", {"dlc_north"}, &reason, &refusal), QStringList());
         QCOMPARE(refusal.Kind, TModRefusal::TKind::DlcMissing);
         QCOMPARE(refusal.Detail, QString("dlc_iberia"));
