@@ -7,11 +7,21 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace kvn;
 using namespace kvn::archives::testing;
 
 namespace {
+
+// The processor time this process has used: on a machine shared with other work, wall time counts
+// the waiting too, processor time only the read.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void WriteGame(const QString &Folder)
 {
@@ -96,13 +106,17 @@ int main(int argc, char **argv)
         TGameCatalogueReport report;
         QElapsedTimer t;
         t.start();
+        const double cpuBefore = CpuMs();
         const auto defs = LoadGameCatalogue(request, report);
         const double ms = t.nsecsElapsed() / 1e6;
-        std::printf("%-14s %8.1f ms  (archives %lld, cities %zu, companies %zu, cargos %zu, trailers %zu, cache used: "
+        const double cpu = CpuMs() - cpuBefore;
+        std::printf("%-14s %8.1f ms (processor %6.1f ms)  (archives %lld, cities %zu, companies %zu, cargos %zu, "
+                    "trailers %zu, cache used: "
                     "%s)\n",
-                    cached ? "from cache" : "from archives", ms, static_cast<long long>(report.ArchivesRead.size()),
-                    defs ? defs->Cities.size() : 0, defs ? defs->Companies.size() : 0, defs ? defs->Cargos.size() : 0,
-                    defs ? defs->Trailers.size() : 0, report.FromCache ? "yes" : "no");
+                    cached ? "from cache" : "from archives", ms, cpu,
+                    static_cast<long long>(report.ArchivesRead.size()), defs ? defs->Cities.size() : 0,
+                    defs ? defs->Companies.size() : 0, defs ? defs->Cargos.size() : 0, defs ? defs->Trailers.size() : 0,
+                    report.FromCache ? "yes" : "no");
     }
     return 0;
 }

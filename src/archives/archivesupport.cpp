@@ -1,6 +1,9 @@
 #include "archives/archivesupport.h"
 
+#include "archives/cityhash.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <zlib.h>
 
 namespace kvn::archives {
@@ -111,6 +114,19 @@ std::uint32_t Crc32(std::span<const std::uint8_t> Bytes)
         done += chunk;
     }
     return static_cast<std::uint32_t>(crc);
+}
+
+std::string Fingerprint(std::initializer_list<std::span<const std::uint8_t>> Parts)
+{
+    std::uint64_t hash = 0x6b766e66; // "kvnf"
+    for (const std::span<const std::uint8_t> part : Parts) {
+        const std::uint64_t partHash = CityHash64(reinterpret_cast<const char *>(part.data()), part.size());
+        const std::uint64_t mix[3] = {hash, partHash, part.size()};
+        hash = CityHash64(reinterpret_cast<const char *>(mix), sizeof mix);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 void TProblemLog::Add(std::string Message) const

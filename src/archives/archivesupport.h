@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -36,6 +37,14 @@ bool InflateExact(std::span<const std::uint8_t> Input, std::uint64_t ExpectedSiz
                   std::vector<std::uint8_t> &Output, std::string &Error);
 
 std::uint32_t Crc32(std::span<const std::uint8_t> Bytes);
+
+// A short text that changes with any of the given bytes (hex of a 64-bit hash, lengths included):
+// what an archive's directory says is inside it, for a cache to notice a changed package.
+std::string Fingerprint(std::initializer_list<std::span<const std::uint8_t>> Parts);
+
+// The largest folder listing read: the game's biggest folders list a few thousand names, far
+// below this; a listing entry declaring more is damaged or hostile and is not inflated.
+inline constexpr std::uint64_t MaxListingBytes = 16u << 20;
 
 // Thread-safe list of problems met in one archive, kept short: the first ones tell the story.
 class TProblemLog {

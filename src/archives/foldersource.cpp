@@ -68,6 +68,46 @@ bool TFolderSource::ReadFile(std::string_view Path, std::vector<std::uint8_t> &B
     return true;
 }
 
+std::optional<std::uint64_t> TFolderSource::FileSize(std::string_view Path) const
+{
+    fs::path file;
+    std::error_code ec;
+    if (!Resolve(Path, file) || !fs::is_regular_file(file, ec))
+        return std::nullopt;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec)
+        return std::nullopt;
+    return size;
+}
+
+std::string TFolderSource::ContentFingerprint() const
+{
+    // Far more files than a mod holds; a folder beyond it is keyed on what was seen plus the count.
+    constexpr std::size_t kMaxFiles = 500000;
+    std::vector<std::string> lines;
+    std::error_code ec;
+    std::size_t seen = 0;
+    for (fs::recursive_directory_iterator it(FRoot, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        if (++seen > kMaxFiles)
+            continue;
+        std::error_code infoError;
+        const std::uintmax_t size = it->file_size(infoError);
+        const auto time = it->last_write_time(infoError).time_since_epoch().count();
+        lines.push_back(Utf8(it->path().lexically_relative(FRoot)) + '|' + std::to_string(size) + '|' +
+                        std::to_string(static_cast<long long>(time)));
+    }
+    // The walk's order is the file system's own: sorted, the same content gives the same key.
+    std::sort(lines.begin(), lines.end());
+    std::string all = std::to_string(seen) + '\n';
+    for (const std::string &line : lines)
+        all += line + '\n';
+    return Fingerprint({std::span(reinterpret_cast<const std::uint8_t *>(all.data()), all.size())});
+}
+
 bool TFolderSource::ListFolder(std::string_view Path, std::vector<TFolderEntry> &Entries) const
 {
     Entries.clear();

@@ -15,6 +15,10 @@ public:
     bool HasFile(std::string_view Path) const override;
     bool ReadFile(std::string_view Path, std::vector<std::uint8_t> &Bytes, std::string &Error) const override;
     bool ListFolder(std::string_view Path, std::vector<TFolderEntry> &Entries) const override;
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override;
+    // Every file's path, size and time below the root: an edited file inside changes it, though the
+    // folder's own size and time stay the same. Walked anew on each call.
+    std::string ContentFingerprint() const override;
 
 private:
     // The file system path of a game path; none for one that would leave the root.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,31 @@ public:
 
     // Damage met while reading (entries skipped, listings cut short), one readable line each.
     virtual std::vector<std::string> Problems() const { return {}; }
+
+    // The size a file declares, without reading it: lets a reader refuse a file too large for it
+    // before anything is inflated. Nothing when the file is missing or the source cannot tell.
+    virtual std::optional<std::uint64_t> FileSize(std::string_view Path) const
+    {
+        (void)Path;
+        return std::nullopt;
+    }
+
+    // The source a file is read from: this one, or for a view over several sources the one that
+    // wins for Path (none when no source has it). Lets a reader charge each file to the archive or
+    // mod it comes from.
+    virtual const IGameFileSource *SourceOf(std::string_view Path) const
+    {
+        (void)Path;
+        return this;
+    }
+
+    // The sources this one is made of, lowest priority first; a plain source is its only layer.
+    virtual std::vector<const IGameFileSource *> Layers() const { return {this}; }
+
+    // Something that changes whenever the content changes, even when the file's size and time do
+    // not: a hash of an archive's directory, or of every path, size and time in a folder. Empty
+    // when the source has none.
+    virtual std::string ContentFingerprint() const { return {}; }
 };
 
 } // namespace kvn::archives

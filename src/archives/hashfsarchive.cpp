@@ -95,6 +95,17 @@ std::vector<const THashFsArchive::TEntry *> THashFsArchive::Find(std::uint64_t H
     return found;
 }
 
+std::optional<std::uint64_t> THashFsArchive::FileSize(std::string_view Path) const
+{
+    const auto path = NormaliseGamePath(Path);
+    if (!path)
+        return std::nullopt;
+    for (const TEntry *e : Find(PathHash(*path)))
+        if (!e->IsFolder)
+            return EntrySize(*e);
+    return std::nullopt;
+}
+
 bool THashFsArchive::HasFile(std::string_view Path) const
 {
     const auto path = NormaliseGamePath(Path);
@@ -230,8 +241,14 @@ std::unique_ptr<THashFsV1Archive> THashFsV1Archive::Open(std::unique_ptr<IByteSo
     }
     if (!found && count)
         archive->FProblems.Add(archive->FName + ": some entries point outside the file; they cannot be read");
+    archive->FFingerprint = Fingerprint({header, table});
     archive->SetEntries(std::move(entries));
     return archive;
+}
+
+std::optional<std::uint64_t> THashFsV1Archive::EntrySize(const TEntry &Entry) const
+{
+    return FRecords[Entry.Index].Size;
 }
 
 bool THashFsV1Archive::ReadEntry(const TEntry &Entry, std::vector<std::uint8_t> &Bytes, std::string &Error) const
@@ -265,6 +282,11 @@ void THashFsV1Archive::ParseListing(std::string_view Folder, const std::vector<c
     for (const TEntry *part : Parts) {
         std::vector<std::uint8_t> text;
         std::string why;
+        if (EntrySize(*part).value_or(0) > MaxListingBytes) {
+            FProblems.Add(FName + ": the listing of \"" + std::string(Folder) + "\" declares more names than any " +
+                          "folder holds; skipped");
+            continue;
+        }
         if (!ReadEntry(*part, text, why)) {
             FProblems.Add(FName + ": the listing of \"" + std::string(Folder) + "\" " + why);
             continue;
@@ -323,7 +345,26 @@ std::unique_ptr<THashFsV2Archive> THashFsV2Archive::Open(std::unique_ptr<IByteSo
         archive->FRecords.push_back(record);
     }
     archive->SetEntries(std::move(entries));
+    archive->FFingerprint = Fingerprint({header, entryTable, metadataTable});
     return archive;
+}
+
+std::optional<std::uint64_t> THashFsV2Archive::EntrySize(const TEntry &Entry) const
+{
+    const TRecord &r = FRecords[Entry.Index];
+    if (std::uint64_t(r.MetadataIndex) + r.MetadataCount > FMetadata.size())
+        return std::nullopt;
+    for (std::uint32_t i = 0; i < r.MetadataCount; ++i) {
+        const std::uint32_t word = FMetadata[r.MetadataIndex + i];
+        const std::uint32_t type = word >> 24;
+        const std::uint32_t payload = word & 0xFFFFFF;
+        if (type != V2TypePlain && type != V2TypeFolder)
+            continue;
+        if (std::uint64_t(payload) + 4 > FMetadata.size())
+            return std::nullopt;
+        return FMetadata[payload + 1] & 0x0FFFFFFF;
+    }
+    return std::nullopt;
 }
 
 bool THashFsV2Archive::ReadEntry(const TEntry &Entry, std::vector<std::uint8_t> &Bytes, std::string &Error) const
@@ -384,6 +425,11 @@ void THashFsV2Archive::ParseListing(std::string_view Folder, const std::vector<c
     for (const TEntry *part : Parts) {
         std::vector<std::uint8_t> data;
         std::string why;
+        if (EntrySize(*part).value_or(0) > MaxListingBytes) {
+            FProblems.Add(FName + ": the listing of \"" + std::string(Folder) + "\" declares more names than any " +
+                          "folder holds; skipped");
+            continue;
+        }
         if (!ReadEntry(*part, data, why)) {
             FProblems.Add(FName + ": the listing of \"" + std::string(Folder) + "\" " + why);
             continue;

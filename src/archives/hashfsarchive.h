@@ -19,6 +19,8 @@ public:
     bool ReadFile(std::string_view Path, std::vector<std::uint8_t> &Bytes, std::string &Error) const override;
     bool ListFolder(std::string_view Path, std::vector<TFolderEntry> &Entries) const override;
     std::vector<std::string> Problems() const override { return FProblems.Messages(); }
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override;
+    std::string ContentFingerprint() const override { return FFingerprint; }
 
     std::uint64_t PathHash(std::string_view NormalisedPath) const;
 
@@ -34,6 +36,8 @@ protected:
     void SetEntries(std::vector<TEntry> Entries);
     // The content of one entry (a file, or a folder's raw listing).
     virtual bool ReadEntry(const TEntry &Entry, std::vector<std::uint8_t> &Bytes, std::string &Error) const = 0;
+    // The size the entry's record declares once unpacked; nothing when the record is damaged.
+    virtual std::optional<std::uint64_t> EntrySize(const TEntry &Entry) const = 0;
     // Names of a folder from its listing entries (several when a listing is split).
     virtual void ParseListing(std::string_view Folder, const std::vector<const TEntry *> &Parts,
                               std::vector<TFolderEntry> &Entries) const = 0;
@@ -45,6 +49,7 @@ protected:
     std::unique_ptr<IByteSource> FBytes;
     std::string FName;
     TProblemLog FProblems;
+    std::string FFingerprint; // of the header and the entry (and metadata) tables as stored
 
 private:
     std::vector<const TEntry *> Find(std::uint64_t Hash) const;
@@ -68,6 +73,7 @@ private:
     };
     using THashFsArchive::THashFsArchive;
     bool ReadEntry(const TEntry &Entry, std::vector<std::uint8_t> &Bytes, std::string &Error) const override;
+    std::optional<std::uint64_t> EntrySize(const TEntry &Entry) const override;
     void ParseListing(std::string_view Folder, const std::vector<const TEntry *> &Parts,
                       std::vector<TFolderEntry> &Entries) const override;
 
@@ -86,6 +92,7 @@ private:
     };
     using THashFsArchive::THashFsArchive;
     bool ReadEntry(const TEntry &Entry, std::vector<std::uint8_t> &Bytes, std::string &Error) const override;
+    std::optional<std::uint64_t> EntrySize(const TEntry &Entry) const override;
     void ParseListing(std::string_view Folder, const std::vector<const TEntry *> &Parts,
                       std::vector<TFolderEntry> &Entries) const override;
 

@@ -62,6 +62,20 @@ bool TLayeredFileSystem::ListFolder(std::string_view Path, std::vector<TFolderEn
     return any;
 }
 
+std::optional<std::uint64_t> TLayeredFileSystem::FileSize(std::string_view Path) const
+{
+    const IGameFileSource *winner = Winner(Path);
+    return winner ? winner->FileSize(Path) : std::nullopt;
+}
+
+std::vector<const IGameFileSource *> TLayeredFileSystem::Layers() const
+{
+    std::vector<const IGameFileSource *> layers;
+    for (auto it = FLayers.rbegin(); it != FLayers.rend(); ++it)
+        layers.push_back(it->Source.get());
+    return layers;
+}
+
 std::vector<std::string> TLayeredFileSystem::Problems() const
 {
     std::vector<std::string> all;

@@ -22,6 +22,9 @@ public:
     bool ListFolder(std::string_view Path, std::vector<TFolderEntry> &Entries) const override;
     // Every source's problems, each line beginning with what the source reads.
     std::vector<std::string> Problems() const override;
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override;
+    const IGameFileSource *SourceOf(std::string_view Path) const override { return Winner(Path); }
+    std::vector<const IGameFileSource *> Layers() const override;
 
     // The source a file is read from; none when no source has it.
     const IGameFileSource *Winner(std::string_view Path) const;

@@ -94,6 +94,8 @@ bool TZipArchive::ReadCentralDirectory(std::string &Error)
         return false;
     }
 
+    FFingerprint = Fingerprint({directory});
+
     std::size_t pos = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (directory.size() - pos < CentralHeaderBytes || !HasSignature(directory.data() + pos, 1, 2)) {
@@ -189,6 +191,15 @@ bool TZipArchive::HasFile(std::string_view Path) const
 {
     const auto path = NormaliseGamePath(Path);
     return path && FFiles.contains(*path);
+}
+
+std::optional<std::uint64_t> TZipArchive::FileSize(std::string_view Path) const
+{
+    const auto path = NormaliseGamePath(Path);
+    const auto it = path ? FFiles.find(*path) : FFiles.end();
+    if (it == FFiles.end())
+        return std::nullopt;
+    return it->second.Size;
 }
 
 bool TZipArchive::ReadFile(std::string_view Path, std::vector<std::uint8_t> &Bytes, std::string &Error) const

@@ -22,6 +22,8 @@ public:
     bool ReadFile(std::string_view Path, std::vector<std::uint8_t> &Bytes, std::string &Error) const override;
     bool ListFolder(std::string_view Path, std::vector<TFolderEntry> &Entries) const override;
     std::vector<std::string> Problems() const override { return FProblems.Messages(); }
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override;
+    std::string ContentFingerprint() const override { return FFingerprint; }
 
 private:
     struct TEntry {
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<IByteSource> FBytes;
     std::string FName;
     TProblemLog FProblems;
+    std::string FFingerprint; // of the central directory
     std::map<std::string, TEntry, std::less<>> FFiles;
     std::map<std::string, std::set<std::pair<std::string, bool>>, std::less<>> FFolders;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace kvn {
 namespace {
@@ -142,7 +143,9 @@ TGameCargo CargoOf(const TDefUnit &Unit)
     cargo.Name = Unit.Text(QStringLiteral("name"));
     cargo.Fragility = Unit.Number(QStringLiteral("fragility")).value_or(cargo.Fragility);
     cargo.Valuable = Unit.Bool(QStringLiteral("valuable")).value_or(false);
-    cargo.Overweight = Unit.Bool(QStringLiteral("overweight")).value_or(false);
+    // Older games called an overweight cargo "heavy".
+    cargo.Overweight =
+        Unit.Bool(QStringLiteral("overweight")).value_or(Unit.Bool(QStringLiteral("heavy")).value_or(false));
     cargo.AdrClass = ToInt32(Unit.Number(QStringLiteral("adr_class")), 0);
     cargo.Groups = Unit.Array(QStringLiteral("group"));
     cargo.Volume = Unit.Number(QStringLiteral("volume")).value_or(cargo.Volume);
@@ -168,6 +171,18 @@ TGameTrailer TrailerOf(const TDefUnit &Unit)
     trailer.ChainType = Unit.Text(QStringLiteral("chain_type"));
     trailer.CountryValidity = SortedUnique(LowerTrimmed(Unit.Array(QStringLiteral("country_validity"))));
     return trailer;
+}
+
+// Cargo names as a company_permanent of an older game lists them ("cargo.glass" -> "glass").
+QStringList CargoTokens(const QStringList &Links)
+{
+    QStringList out;
+    for (const QString &link : Links) {
+        const QString cargo = link.trimmed();
+        const qsizetype dot = cargo.indexOf(u'.');
+        out.append(dot < 0 ? cargo : cargo.mid(dot + 1));
+    }
+    return out;
 }
 
 template <typename K, typename T> std::vector<T> ValuesOf(const QMap<K, T> &Map)
@@ -200,6 +215,14 @@ TGameDefinitions GameDefinitionsFromUnits(const std::vector<TDefUnit> &Units)
             TGameCompany company;
             company.Token = TokenOf(unit.Name, QStringLiteral("company.permanent."));
             company.Name = unit.Text(QStringLiteral("name"));
+            // Older games wrote the lists into the unit itself; today's game builds them from the
+            // company's folders, which add to these.
+            company.CargoIn = SortedUnique(CargoTokens(unit.Array(QStringLiteral("in_cargo"))));
+            company.CargoOut = SortedUnique(CargoTokens(unit.Array(QStringLiteral("out_cargo"))));
+            QStringList cities;
+            for (const QString &city : unit.Array(QStringLiteral("city_names")))
+                cities.append(TokenOf(city.trimmed(), QStringLiteral("city.")));
+            company.Cities = SortedUnique(cities);
             if (!company.Token.isEmpty())
                 companies.insert(company.Token, company);
         } else if (unit.Class == QStringLiteral("cargo_data")) {
@@ -227,13 +250,28 @@ TGameDefinitions ReadGameDefinitions(const IGameFileSource &Files, const TDefRea
     return *ReadGameDefinitions(Files, Limits, TDefReadControl{});
 }
 
+const QStringList &CatalogueUnitClasses()
+{
+    static const QStringList classes = {
+        QStringLiteral("country_data"), QStringLiteral("city_data"),        QStringLiteral("company_permanent"),
+        QStringLiteral("cargo_def"),    QStringLiteral("company_def"),      QStringLiteral("cargo_data"),
+        QStringLiteral("trailer_def"),  QStringLiteral("ferry_connection"),
+    };
+    return classes;
+}
+
 std::optional<TGameDefinitions> ReadGameDefinitions(const IGameFileSource &Files, const TDefReadLimits &Limits,
                                                     const TDefReadControl &Control)
 {
     std::vector<TPlannedFile> plan;
-    for (const TFolderEntry &entry : SortedListing(Files, "def")) {
-        if (!entry.IsFolder && IsListFile(entry.Name))
-            plan.push_back({"def/" + entry.Name, -1, false});
+    // The list files layer by layer, lowest priority first: the base game's lists define their
+    // units before a DLC's or a mod's list can, whatever the names.
+    std::set<std::string> lists;
+    for (const IGameFileSource *layer : Files.Layers()) {
+        for (const TFolderEntry &entry : SortedListing(*layer, "def")) {
+            if (!entry.IsFolder && IsListFile(entry.Name) && lists.insert(entry.Name).second)
+                plan.push_back({"def/" + entry.Name, -1, false});
+        }
     }
     // Companies are often kept one file each beside their folders instead of in a list.
     PlanFolder(Files, "def/company", 0, -1, plan);
@@ -255,6 +293,8 @@ std::optional<TGameDefinitions> ReadGameDefinitions(const IGameFileSource &Files
     }
 
     TDefinitionReader reader(Files, Limits);
+    reader.KeepOnlyClasses(CatalogueUnitClasses());
+    reader.RefuseRedefinitions(true);
     std::vector<TDefUnit> units;
     const int total = int(std::min<std::size_t>(plan.size(), std::numeric_limits<int>::max()));
     int done = 0;
@@ -273,7 +313,10 @@ std::optional<TGameDefinitions> ReadGameDefinitions(const IGameFileSource &Files
     for (const TCompanyFolderUnits &folder : companyFolders)
         if (!folder.Units.empty())
             AttachCompanyFolder(defs.Companies, folder);
-    defs.Problems = reader.Problems();
+    for (const std::string &line : Files.Problems())
+        if (!reader.SourceErrorsTold().contains(line))
+            defs.Problems.push_back({TDefProblemKind::DamagedArchive, QString(), 0, QString::fromStdString(line)});
+    defs.Problems.insert(defs.Problems.end(), reader.Problems().begin(), reader.Problems().end());
     return defs;
 }
 

@@ -79,10 +79,21 @@ struct TGameDefinitions {
     std::vector<TDefProblem> Problems;
 };
 
+// The unit classes the catalogue is built from; units of other classes are read past without being
+// kept. A new record read from the game adds its class here.
+const QStringList &CatalogueUnitClasses();
+
 // Reads def/ the way the game assembles it: the list files def/city*.sii, def/country*.sii,
 // def/company*.sii and def/cargo*.sii with what they include, every company's in/, out/ and
 // editor/ folder, the trailer definitions below def/vehicle/trailer_defs/ and the ferry
 // connections of def/ferry/connection/.
+//
+// Unit names are one namespace, as in the game: a name defined again in another file is refused
+// with a problem and the first definition stays. List files are read base game first, then each
+// DLC, then each mod in its priority, by name within one archive or mod; so what a list file
+// defines never depends on what its name sorts before. A mod replaces a unit only as the game lets
+// it: by shipping the file that defines it under the same path. Problems found inside the archives
+// themselves (damaged listings, entries outside the file) come first among the problems.
 TGameDefinitions ReadGameDefinitions(const archives::IGameFileSource &Files, const TDefReadLimits &Limits = {});
 
 // Reading the game's definitions is where a load spends its time: it can be followed and stopped.

@@ -1,5 +1,6 @@
 #include "catalogue/gamedefscache.h"
 
+#include "archives/cityhash.h"
 #include "shared/files.h"
 
 #include <QBuffer>
@@ -13,10 +14,15 @@ namespace {
 
 // Changes whenever the layout below changes, so an old file is read as "no cache".
 constexpr quint32 kMagic = 0x4b564e43; // "KVNC"
-constexpr quint32 kLayout = 2;         // 2: with the ferry connections
+constexpr quint32 kLayout = 3;         // 2: a checksum at the end; 3: with the ferry connections
 // Far beyond the game with every DLC and a big map mod.
 constexpr quint32 kMaxRecords = 200000;
 constexpr qint64 kMaxCacheFile = qint64(256) << 20;
+
+quint64 Checksum(QByteArrayView Bytes)
+{
+    return archives::CityHash64(Bytes.data(), std::size_t(Bytes.size()));
+}
 
 // Every record is written field by field through one function per type, used both ways.
 class TWriter {
@@ -111,8 +117,8 @@ template <class TIo> void Fields(TIo &Io, TDefProblem &P)
     std::int32_t kind = std::int32_t(P.Kind);
     std::int32_t line = P.Line;
     Io.Field(kind), Io.Field(P.File), Io.Field(line), Io.Field(P.Detail);
-    P.Kind = kind >= 0 && kind <= std::int32_t(TDefProblemKind::IncludeCycle) ? TDefProblemKind(kind)
-                                                                              : TDefProblemKind::CannotRead;
+    P.Kind = kind >= 0 && kind <= std::int32_t(TDefProblemKind::DamagedArchive) ? TDefProblemKind(kind)
+                                                                                : TDefProblemKind::CannotRead;
     P.Line = line;
 }
 
@@ -160,12 +166,25 @@ bool WriteGameDefinitionsCache(const QString &Path, const QString &Key, const TG
         WriteList(w, Defs.Problems);
         stream << kMagic; // a file cut short misses this
     }
+    // A checksum of everything before it: a changed byte anywhere makes the file "no cache".
+    QDataStream tail(&bytes, QIODevice::Append);
+    tail.setVersion(QDataStream::Qt_6_0);
+    tail << quint64(Checksum(QByteArrayView(bytes)));
     return WriteFileAtomically(Path, bytes, Error);
 }
 
 std::optional<TGameDefinitions> GameDefinitionsFromCacheBytes(const QByteArray &Bytes, const QString &Key)
 {
-    QByteArray copy = Bytes;
+    constexpr qsizetype kChecksumBytes = 8;
+    if (Bytes.size() < kChecksumBytes)
+        return std::nullopt;
+    quint64 stored = 0;
+    for (qsizetype i = Bytes.size() - kChecksumBytes; i < Bytes.size(); ++i)
+        stored = stored << 8 | quint8(Bytes[i]);
+    const QByteArrayView body = QByteArrayView(Bytes).first(Bytes.size() - kChecksumBytes);
+    if (stored != Checksum(body))
+        return std::nullopt;
+    QByteArray copy = body.toByteArray();
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QDataStream stream(&buffer);
@@ -178,7 +197,7 @@ std::optional<TGameDefinitions> GameDefinitionsFromCacheBytes(const QByteArray &
     stream >> key;
     if (stream.status() != QDataStream::Ok || key != Key)
         return std::nullopt;
-    TReader r(stream, Bytes.size());
+    TReader r(stream, copy.size());
     TGameDefinitions defs;
     if (!ReadList(r, defs.Countries) || !ReadList(r, defs.Cities) || !ReadList(r, defs.Companies) ||
         !ReadList(r, defs.Cargos) || !ReadList(r, defs.Trailers) || !ReadList(r, defs.Ferries) ||

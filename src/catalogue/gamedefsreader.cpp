@@ -36,10 +36,31 @@ bool IsBlank(char C)
     return static_cast<unsigned char>(C) <= 0x20;
 }
 
-// Every include costs at least this much of the byte budget, so that files including empty
+// Every file read costs at least this much of the byte budget, so that files including empty
 // files over and over still come to an end.
 constexpr std::size_t kIncludeCost = 64;
 constexpr std::size_t kMaxTupleBytes = 1024;
+// What a kept unit and each of its values take in memory beyond their text (UTF-16, so two bytes a
+// character): the unit's own record with its two tables, a table entry with its strings' headers.
+// On the high side, so that the kept-units limit bounds real memory.
+constexpr std::uint64_t kUnitCost = 384;
+constexpr std::uint64_t kValueCost = 160;
+
+QString MiB(std::uint64_t Bytes)
+{
+    return QStringLiteral("%1 MiB").arg(double(Bytes) / double(1 << 20), 0, 'f', Bytes % (1 << 20) ? 1 : 0);
+}
+
+// An archive's message on a file without the file's own path, which the problem names already:
+// "dlc_x.scs: \"def/a.sui\" is damaged" becomes "dlc_x.scs: is damaged".
+QString WithoutPath(const std::string &Error, const std::string &Path)
+{
+    std::string text = Error;
+    const std::string quoted = "\"" + Path + "\" ";
+    if (const std::size_t at = text.find(quoted); at != std::string::npos)
+        text.erase(at, quoted.size());
+    return FromUtf8(text);
+}
 
 } // namespace
 
@@ -151,9 +172,9 @@ public:
     {
         FBudget = Text.size();
         Push(Path, std::move(Text));
-        while (!FFrames.empty())
+        while (!FFrames.empty() && !R.FStopRead)
             Step();
-        if (FState != TState::Global && FState != TState::AfterMagic)
+        if (!R.FStopRead && FState != TState::Global && FState != TState::AfterMagic)
             R.Report(TDefProblemKind::Syntax, Path, FUnitLine, QStringLiteral("a unit is not closed"));
     }
 
@@ -173,6 +194,7 @@ private:
 
     struct TFrame {
         std::string Path;
+        QString PathText; // shared by the units of the file
         std::string Text;
         std::size_t Pos = 0;
         int Line = 1;
@@ -190,6 +212,7 @@ private:
     {
         TFrame frame;
         frame.Path = Path;
+        frame.PathText = PathText(Path);
         frame.Text = std::move(Text);
         frame.StateAtEntry = FState;
         FFrames.push_back(std::move(frame));
@@ -368,37 +391,54 @@ private:
         const std::string from = f.Path;
         const std::optional<std::string> path = ResolveIncludePath(from, target);
         if (!path) {
-            R.Report(TDefProblemKind::IncludeMissing, from, line,
-                     QStringLiteral("bad include path ") + FromUtf8(target));
+            R.Report(
+                TDefProblemKind::IncludeMissing, from, line,
+                QStringLiteral("includes \"%1\", which names no file inside the game's folders").arg(FromUtf8(target)));
             return;
         }
         for (const TFrame &open_frame : FFrames) {
             if (open_frame.Path == *path) {
-                R.Report(TDefProblemKind::IncludeCycle, from, line, PathText(*path));
+                R.Report(TDefProblemKind::IncludeCycle, from, line,
+                         QStringLiteral("includes \"%1\", which is already being read: the includes go round in "
+                                        "a circle; not read again")
+                             .arg(PathText(*path)));
                 return;
             }
         }
         if (static_cast<int>(FFrames.size()) > R.FLimits.MaxIncludeDepth) {
-            R.Report(TDefProblemKind::IncludeTooDeep, from, line, PathText(*path));
+            R.Report(TDefProblemKind::IncludeTooDeep, from, line,
+                     QStringLiteral("includes \"%1\" more than %2 levels deep; not read")
+                         .arg(PathText(*path))
+                         .arg(R.FLimits.MaxIncludeDepth));
             return;
         }
         FBudget += kIncludeCost;
-        if (FBudget > R.FLimits.MaxTotalBytes) {
-            R.Report(TDefProblemKind::TooLarge, from, line, PathText(*path));
-            FFrames.clear(); // nothing more of this read fits
-            return;
-        }
+        if (FBudget > R.FLimits.MaxTotalBytes)
+            return TooMuch(from, line);
         std::vector<std::uint8_t> bytes;
         std::string text;
         if (!R.LoadText(*path, bytes, text, line, from))
             return;
         FBudget += text.size();
-        if (FBudget > R.FLimits.MaxTotalBytes) {
-            R.Report(TDefProblemKind::TooLarge, from, line, PathText(*path));
-            FFrames.clear();
-            return;
-        }
+        if (FBudget > R.FLimits.MaxTotalBytes)
+            return TooMuch(from, line);
         Push(*path, std::move(text));
+    }
+
+    // The file with its includes is beyond what one file may come to: nothing more of this read.
+    void TooMuch(const std::string &From, int Line)
+    {
+        const std::string &top = FFrames.front().Path;
+        R.Report(TDefProblemKind::TooLarge, From, Line,
+                 QStringLiteral("\"%1\" with the files it includes comes to more than %2; the rest of it is not read")
+                     .arg(PathText(top), MiB(R.FLimits.MaxTotalBytes)));
+        FFrames.clear();
+    }
+
+    // Charges memory for the unit being read; false when that is beyond the budget (the read stops).
+    bool ChargeKept(std::uint64_t Bytes)
+    {
+        return !FKeep || R.Charge(TCharge::Kept, Bytes, FFrames.back().Path, FValueLine ? FValueLine : FUnitLine);
     }
 
     void Parse(TToken &Token)
@@ -422,8 +462,12 @@ private:
                 return Fail(QStringLiteral("a unit class was expected"), Token.Line);
             FUnit = TDefUnit();
             FUnit.Class = FromUtf8(Token.Text);
-            FUnit.File = PathText(FFrames.back().Path);
+            FUnit.File = FFrames.back().PathText;
             FUnit.Line = FUnitLine = Token.Line;
+            FValueLine = 0;
+            FKeep = R.Keeps(FUnit.Class);
+            if (!ChargeKept(kUnitCost + 2 * std::uint64_t(FUnit.Class.size())))
+                return;
             FState = TState::UnitClass;
             return;
         case TState::UnitClass:
@@ -435,6 +479,8 @@ private:
             if (Token.Kind != TKind::Word && Token.Kind != TKind::String)
                 return Fail(QStringLiteral("a unit name was expected"), Token.Line);
             FUnit.Name = FromUtf8(Token.Text);
+            if (!ChargeKept(2 * std::uint64_t(FUnit.Name.size())))
+                return;
             FState = TState::UnitOpen;
             return;
         case TState::UnitOpen:
@@ -444,7 +490,10 @@ private:
             return;
         case TState::InUnit:
             if (Token.Kind == TKind::Close) {
-                FUnits.push_back(std::move(FUnit));
+                if (FKeep && R.Accept(FUnit)) {
+                    FUnits.push_back(std::move(FUnit));
+                    ++R.FUse.UnitsKept;
+                }
                 FUnit = TDefUnit();
                 FState = TState::Global;
                 return;
@@ -490,6 +539,11 @@ private:
     // Puts the value just read under its attribute.
     void Store()
     {
+        // A unit the catalogue does not use is read past: its values take no memory.
+        if (!FKeep)
+            return;
+        if (!ChargeKept(kValueCost + 2 * std::uint64_t(FAttribute.size() + FValue.size())))
+            return;
         const std::size_t bracket = FAttribute.find('[');
         const QString value = FromUtf8(FValue);
         if (bracket == std::string::npos) {
@@ -528,6 +582,7 @@ private:
     std::string FAttribute;
     std::string FValue;
     int FValueLine = 0;
+    bool FKeep = true; // whether the unit being read is kept
     std::size_t FBudget = 0;
 };
 
@@ -536,27 +591,139 @@ TDefinitionReader::TDefinitionReader(const archives::IGameFileSource &Files, TDe
 {
 }
 
+void TDefinitionReader::KeepOnlyClasses(const QStringList &Classes)
+{
+    FKeptClasses = QSet<QString>(Classes.begin(), Classes.end());
+}
+
 void TDefinitionReader::Report(TDefProblemKind Kind, const std::string &File, int Line, const QString &Detail)
 {
-    // A damaged mod can repeat one fault many times; a few hundred tell the story.
+    Report(Kind, PathText(File), Line, Detail);
+}
+
+void TDefinitionReader::Report(TDefProblemKind Kind, const QString &File, int Line, const QString &Detail)
+{
+    // A damaged mod can repeat one fault many times, and a file included over and over repeats
+    // its own: each is told once, and a few hundred tell the story.
     if (FProblems.size() >= 1000)
         return;
-    FProblems.push_back({Kind, PathText(File), Line, Detail});
+    // An include too deep or going round is told for its first line only: a file that includes the
+    // same file ten times would otherwise tell it ten times.
+    const bool perFile = Kind == TDefProblemKind::IncludeTooDeep || Kind == TDefProblemKind::IncludeCycle;
+    const QString key = QStringLiteral("%1\n%2\n%3\n%4").arg(int(Kind)).arg(File).arg(perFile ? 0 : Line).arg(Detail);
+    if (FReported.contains(key))
+        return;
+    FReported.insert(key);
+    FProblems.push_back({Kind, File, Line, Detail});
+}
+
+bool TDefinitionReader::Charge(TCharge What, std::uint64_t Amount, const std::string &File, int Line)
+{
+    auto field = [What](TDefReadUse &Use) -> std::uint64_t & {
+        return What == TCharge::ReadBytes ? Use.ReadBytes : What == TCharge::File ? Use.FilesRead : Use.KeptBytes;
+    };
+    const std::uint64_t wholeLimit = What == TCharge::ReadBytes ? FLimits.MaxReadBytes
+                                     : What == TCharge::File    ? FLimits.MaxFilesRead
+                                                                : FLimits.MaxKeptBytes;
+    const std::uint64_t sourceLimit = What == TCharge::ReadBytes ? FLimits.MaxSourceReadBytes
+                                      : What == TCharge::File    ? FLimits.MaxSourceFilesRead
+                                                                 : FLimits.MaxSourceKeptBytes;
+    auto limitText = [What](std::uint64_t Limit) {
+        switch (What) {
+        case TCharge::ReadBytes:
+            return QStringLiteral("more than %1 of definition text, included files counted each time").arg(MiB(Limit));
+        case TCharge::File:
+            return QStringLiteral("more than %1 files read, included files counted each time").arg(Limit);
+        case TCharge::Kept:
+            break;
+        }
+        return QStringLiteral("units taking more than %1 of memory").arg(MiB(Limit));
+    };
+    TSourceUse &source = FSources[FCurrentSource];
+    std::uint64_t &whole = field(FUse);
+    std::uint64_t &mine = field(source.Use);
+    whole += Amount;
+    mine += Amount;
+    if (whole > wholeLimit) {
+        FStopRead = true;
+        if (!FExhausted) {
+            FExhausted = true;
+            Report(TDefProblemKind::OverBudget, File, Line,
+                   QStringLiteral("the game's definitions as a whole come to %1, beyond what the program reads; "
+                                  "nothing after this is read")
+                       .arg(limitText(wholeLimit)));
+        }
+        return false;
+    }
+    if (mine > sourceLimit) {
+        FStopRead = true;
+        if (!source.Ended) {
+            source.Ended = true;
+            const QString name = FCurrentSource ? FromUtf8(FCurrentSource->Describe()) : QString();
+            Report(TDefProblemKind::OverBudget, File, Line,
+                   QStringLiteral("%1 comes to %2, beyond what the program reads of one archive or mod; the rest "
+                                  "of it is passed over and the other archives and mods are read")
+                       .arg(name, limitText(sourceLimit)));
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TDefinitionReader::Accept(const TDefUnit &Unit)
+{
+    if (!FRefuseRedefinitions || Unit.Name.isEmpty() || Unit.Name.startsWith(u'.'))
+        return true;
+    const auto it = FDefinedIn.constFind(Unit.Name);
+    if (it == FDefinedIn.constEnd()) {
+        FDefinedIn.insert(Unit.Name, Unit.File);
+        return true;
+    }
+    // The same file read again through another list holds the same unit: nothing to tell.
+    if (*it != Unit.File)
+        Report(TDefProblemKind::Redefined, Unit.File, Unit.Line,
+               QStringLiteral("defines \"%1\" again, which \"%2\" already defines; the game keeps the first "
+                              "definition")
+                   .arg(Unit.Name, *it));
+    return false;
 }
 
 bool TDefinitionReader::LoadText(const std::string &Path, std::vector<std::uint8_t> &Bytes, std::string &Text,
                                  int IncludedFromLine, const std::string &IncludedFrom)
 {
-    const std::string &where = IncludedFrom.empty() ? Path : IncludedFrom;
-    std::string error;
+    const bool included = !IncludedFrom.empty();
+    const std::string &where = included ? IncludedFrom : Path;
+    const int line = included ? IncludedFromLine : 0;
+    const QString what = included ? QStringLiteral("includes \"%1\", which ").arg(PathText(Path)) : QString();
+    const archives::IGameFileSource *source = FFiles.SourceOf(Path);
+    const archives::IGameFileSource &from = source ? *source : FFiles;
     Bytes.clear();
-    if (!FFiles.ReadFile(Path, Bytes, error)) {
-        const TDefProblemKind kind = IncludedFrom.empty() || FFiles.HasFile(Path) ? TDefProblemKind::CannotRead
-                                                                                  : TDefProblemKind::IncludeMissing;
-        Report(kind, where, IncludedFromLine,
-               PathText(Path) + (error.empty() ? QString() : QStringLiteral(": ") + FromUtf8(error)));
+    if (source && !Charge(TCharge::File, 1, where, line))
+        return false;
+    // The declared size first: a file too large is refused before anything of it is unpacked.
+    if (const std::optional<std::uint64_t> size = source ? from.FileSize(Path) : std::nullopt;
+        size && *size > FLimits.MaxFileBytes) {
+        Report(TDefProblemKind::TooLarge, where, line,
+               what + QStringLiteral("is %1, larger than any definition file (at most %2); not read")
+                          .arg(MiB(*size), MiB(FLimits.MaxFileBytes)));
         return false;
     }
+    std::string error;
+    if (!source || !from.ReadFile(Path, Bytes, error)) {
+        const bool missing = !source || (source == &FFiles && !FFiles.HasFile(Path));
+        if (missing && included)
+            Report(TDefProblemKind::IncludeMissing, where, line, what + QStringLiteral("does not exist"));
+        else if (missing)
+            Report(TDefProblemKind::CannotRead, where, line, QStringLiteral("does not exist"));
+        else
+            Report(TDefProblemKind::CannotRead, where, line,
+                   what + QStringLiteral("cannot be read (%1)").arg(WithoutPath(error, Path)));
+        if (!error.empty() && FSourceErrorsTold.size() < 1000)
+            FSourceErrorsTold.insert(error);
+        return false;
+    }
+    if (!Charge(TCharge::ReadBytes, std::max<std::uint64_t>(Bytes.size(), kIncludeCost), where, line))
+        return false;
     if (!DecodeText(Path, Bytes, Text))
         return false;
     FFilesRead.insert(Path);
@@ -566,7 +733,9 @@ bool TDefinitionReader::LoadText(const std::string &Path, std::vector<std::uint8
 bool TDefinitionReader::DecodeText(const std::string &Path, const std::vector<std::uint8_t> &Bytes, std::string &Text)
 {
     if (Bytes.size() > FLimits.MaxFileBytes) {
-        Report(TDefProblemKind::TooLarge, Path, 0, QString());
+        Report(TDefProblemKind::TooLarge, Path, 0,
+               QStringLiteral("is %1, larger than any definition file (at most %2); not read")
+                   .arg(MiB(Bytes.size()), MiB(FLimits.MaxFileBytes)));
         return false;
     }
     const std::span<const std::uint8_t> data(Bytes);
@@ -578,7 +747,8 @@ bool TDefinitionReader::DecodeText(const std::string &Path, const std::vector<st
         options.maxPayloadBytes = FLimits.MaxFileBytes;
         const siicodec::Result result = siicodec::Descramble3nK(data, buffer, options);
         if (!result.Ok()) {
-            Report(TDefProblemKind::NotText, Path, 0, FromUtf8(result.message));
+            Report(TDefProblemKind::NotText, Path, 0,
+                   QStringLiteral("is scrambled and cannot be unscrambled (%1)").arg(FromUtf8(result.message)));
             return false;
         }
         Text.assign(buffer.View());
@@ -586,12 +756,14 @@ bool TDefinitionReader::DecodeText(const std::string &Path, const std::vector<st
     }
     case siicodec::Form::Encrypted:
     case siicodec::Form::Binary:
-        Report(TDefProblemKind::NotText, Path, 0, QString());
+        Report(TDefProblemKind::NotText, Path, 0,
+               QStringLiteral("is encrypted or binary, not the text the game's definitions are written in"));
         return false;
     case siicodec::Form::TooShort:
         // A known magic with too little behind it is a damaged file, not text.
         if (Bytes.size() >= 4) {
-            Report(TDefProblemKind::NotText, Path, 0, QString());
+            Report(TDefProblemKind::NotText, Path, 0,
+                   QStringLiteral("starts like an encrypted or binary file but is cut short"));
             return false;
         }
         [[fallthrough]];
@@ -612,21 +784,37 @@ bool TDefinitionReader::DecodeText(const std::string &Path, const std::vector<st
 
 bool TDefinitionReader::ReadFile(const std::string &Path, std::vector<TDefUnit> &Units)
 {
+    if (FExhausted)
+        return false;
+    const archives::IGameFileSource *source = FFiles.SourceOf(Path);
+    FCurrentSource = source ? source : &FFiles;
+    if (FSources[FCurrentSource].Ended)
+        return false;
+    FStopRead = false;
     std::vector<std::uint8_t> bytes;
     std::string text;
     if (!LoadText(Path, bytes, text, 0, {}))
         return false;
     bytes = {};
     TParse(*this, Units).Run(Path, std::move(text));
+    FStopRead = false;
     return true;
 }
 
 void TDefinitionReader::ReadBytes(const std::string &Path, const std::vector<std::uint8_t> &Bytes,
                                   std::vector<TDefUnit> &Units)
 {
+    if (FExhausted)
+        return;
+    FCurrentSource = &FFiles;
+    if (FSources[FCurrentSource].Ended)
+        return;
+    FStopRead = false;
     std::string text;
-    if (DecodeText(Path, Bytes, text))
+    if (Charge(TCharge::ReadBytes, std::max<std::uint64_t>(Bytes.size(), kIncludeCost), Path, 0) &&
+        DecodeText(Path, Bytes, text))
         TParse(*this, Units).Run(Path, std::move(text));
+    FStopRead = false;
 }
 
 } // namespace kvn

@@ -68,10 +68,12 @@ QString FailureName(TCatalogueFailure Code)
 int CatalogueCommand(const QStringList &Args, bool Json, QTextStream &Out, QTextStream &Err)
 {
     QString game, profile;
+    bool gameNamed = false;
     for (qsizetype i = 0; i < Args.size(); ++i) {
-        if (Args[i] == QLatin1String("--game") && i + 1 < Args.size())
+        if (Args[i] == QLatin1String("--game") && i + 1 < Args.size()) {
             game = Args[++i];
-        else if (Args[i] == QLatin1String("--profile") && i + 1 < Args.size())
+            gameNamed = true;
+        } else if (Args[i] == QLatin1String("--profile") && i + 1 < Args.size())
             profile = Args[++i];
         else {
             Err << "usage: kestrovan-cli catalogue [--game <folder>] [--profile <folder>] [--json]\n";
@@ -107,6 +109,9 @@ int CatalogueCommand(const QStringList &Args, bool Json, QTextStream &Out, QText
     for (const TSkippedSource &s : report.Skipped)
         skipped.append(QJsonObject{{"name", s.Name}, {"reason", s.Reason}});
     const TDefinitionProblemSummary &problems = report.DefinitionProblems;
+    // The compiled catalogue stands in, but a game the player named that cannot be read is a
+    // failure for a script to see.
+    const int exitCode = gameNamed && !defs ? 2 : 0;
     if (Json) {
         QJsonObject doc{
             {"source", source},
@@ -128,7 +133,7 @@ int CatalogueCommand(const QStringList &Args, bool Json, QTextStream &Out, QText
             doc.insert("failure_reason", report.Failure);
         }
         Out << QJsonDocument(doc).toJson(QJsonDocument::Indented);
-        return 0;
+        return exitCode;
     }
     if (game.isEmpty())
         Out << "No game install found; the compiled catalogue is used.\n";
@@ -153,7 +158,7 @@ int CatalogueCommand(const QStringList &Args, bool Json, QTextStream &Out, QText
     Out << "countries: " << counts.Countries << "\ncities: " << counts.Cities
         << "\ncompanies: " << (defs ? QString::number(counts.Companies) : QStringLiteral("from each save"))
         << "\ncargos: " << counts.Cargos << "\ntrailers: " << counts.Trailers << "\n";
-    return 0;
+    return exitCode;
 }
 
 } // namespace kvn

@@ -42,6 +42,10 @@ public:
         return FPackage->ListFolder(folder, Entries);
     }
     std::vector<std::string> Problems() const override { return FPackage->Problems(); }
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override
+    {
+        return FPackage->FileSize(Full(Path));
+    }
 
 private:
     std::string Full(std::string_view Path) const { return FPrefix + std::string(Path); }
@@ -64,6 +68,7 @@ public:
         return FPackage->ListFolder(Path, Entries);
     }
     std::vector<std::string> Problems() const override { return FPackage->Problems(); }
+    std::optional<std::uint64_t> FileSize(std::string_view Path) const override { return FPackage->FileSize(Path); }
 
 private:
     std::shared_ptr<const archives::IGameFileSource> FPackage;
@@ -76,14 +81,62 @@ struct TOpenedMod {
     QStringList Parts;
 };
 
-QString Identity(const QString &Path)
+// What the cache key holds of one package: its path, size and time, and what it says is inside it
+// (a hash of an archive's directory, or of every file's path, size and time in a folder), so that
+// a mod edited in place is read again.
+// The largest part archive ("base.zip") read into memory from inside a packed mod; one inside a
+// folder mod is read from its own file, whatever its size.
+constexpr std::uint64_t kMaxNestedPartBytes = std::uint64_t(64) << 20;
+
+// Lays one part of a mod over the layers: the whole package, a folder of it ("base/"), or an
+// archive inside it ("base.zip"). False with Error when an archive part cannot be opened.
+bool MountModPart(archives::TLayeredFileSystem &Layers, const std::shared_ptr<const archives::IGameFileSource> &Package,
+                  const QString &PackagePath, const QString &Part, int Priority, std::string &Error)
+{
+    if (Part.isEmpty()) {
+        Layers.AddSource(std::make_unique<TSharedSource>(Package), Priority);
+        return true;
+    }
+    if (!Part.endsWith(QLatin1String(".zip"))) {
+        Layers.AddSource(std::make_unique<TSubFolderSource>(Package, Part.toStdString()), Priority);
+        return true;
+    }
+    std::unique_ptr<archives::IGameFileSource> nested;
+    if (QFileInfo(PackagePath).isDir()) {
+        nested =
+            archives::OpenGameArchive(std::filesystem::path(QDir(PackagePath).filePath(Part).toStdString()), Error);
+    } else {
+        const std::string path = Part.toStdString();
+        std::vector<std::uint8_t> bytes;
+        if (Package->FileSize(path).value_or(0) > kMaxNestedPartBytes) {
+            Error = Package->Describe() + ": \"" + path +
+                    "\" is larger than 64 MiB, too large to unpack from inside "
+                    "the mod; unpack the mod into a folder to have it read";
+            return false;
+        }
+        if (!Package->ReadFile(path, bytes, Error))
+            return false;
+        nested = archives::OpenGameArchive(archives::MemoryBytes(std::move(bytes)),
+                                           Package->Describe() + " (" + path + ")", Error);
+    }
+    if (!nested)
+        return false;
+    Layers.AddSource(std::move(nested), Priority);
+    return true;
+}
+
+QString Identity(const QString &Path, const archives::IGameFileSource &Source)
 {
     const QFileInfo info(Path);
-    return QStringLiteral("%1|%2|%3\n")
+    return QStringLiteral("%1|%2|%3|%4\n")
         .arg(QDir::cleanPath(info.absoluteFilePath()))
         .arg(info.size())
-        .arg(info.lastModified().toMSecsSinceEpoch());
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(QString::fromStdString(Source.ContentFingerprint()));
 }
+
+// version.sii is a few lines; anything larger is not one.
+constexpr std::uint64_t kMaxVersionFileBytes = 1 << 20;
 
 QByteArray ReadSmallFile(const QString &Path, qint64 Limit)
 {
@@ -128,6 +181,9 @@ constexpr int kProblemsNamed = 5;
 
 QString ProblemLine(const TDefProblem &Problem)
 {
+    // Damage inside an archive names the archive in its own words.
+    if (Problem.File.isEmpty())
+        return Problem.Detail;
     QString where = Problem.File;
     if (Problem.Line > 0)
         where += QStringLiteral(":%1").arg(Problem.Line);
@@ -226,7 +282,7 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
                     message);
             continue;
         }
-        key += Identity(path);
+        key += Identity(path, *source);
         archives.emplace_back(path, std::move(source));
     }
 
@@ -234,6 +290,7 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
     std::string versionError;
     for (const auto &archive : archives)
         if (archive.second->HasFile("version.sii") &&
+            archive.second->FileSize("version.sii").value_or(0) <= kMaxVersionFileBytes &&
             archive.second->ReadFile("version.sii", versionBytes, versionError))
             break;
     Report.GameVersion = ParseGameVersion(QByteArray(reinterpret_cast<const char *>(versionBytes.data()),
@@ -286,10 +343,13 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
             }
             const QStringList parts = ModMountFolders(*source, Report.GameVersion, dlcs, &reason, &refusal);
             if (parts.isEmpty()) {
-                Report.Skipped.push_back({mod.Package, reason, TSkipCode::ModForOtherVersion, refusal.Detail});
+                const TSkipCode code = refusal.Kind == TModRefusal::TKind::OtherGameVersion
+                                           ? TSkipCode::ModForOtherVersion
+                                           : TSkipCode::Other;
+                Report.Skipped.push_back({mod.Package, reason, code, refusal.Detail});
                 continue;
             }
-            key += Identity(path);
+            key += Identity(path, *source);
             mods.push_back({mod.Package, path, std::move(source), parts});
         }
     }
@@ -319,10 +379,12 @@ std::optional<TGameDefinitions> LoadGameCatalogue(const TGameCatalogueRequest &R
         layered.AddSource(std::move(archive.second), priority++);
     for (const TOpenedMod &mod : mods) {
         for (const QString &part : mod.Parts) {
-            if (part.isEmpty())
-                layered.AddSource(std::make_unique<TSharedSource>(mod.Source), priority++);
-            else
-                layered.AddSource(std::make_unique<TSubFolderSource>(mod.Source, part.toStdString()), priority++);
+            std::string error;
+            if (!MountModPart(layered, mod.Source, mod.Path, part, priority++, error)) {
+                const QString message = QString::fromStdString(error);
+                Report.Skipped.push_back(
+                    {QStringLiteral("%1 (%2)").arg(mod.Package, part), message, TSkipCode::DamagedArchive, message});
+            }
         }
     }
     if (StopAsked(Request))
@@ -366,10 +428,8 @@ std::unique_ptr<archives::IGameFileSource> OpenLocaleSources(const QString &Inst
         if (!source)
             continue;
         for (const QString &part : mod.Parts) {
-            if (part.isEmpty())
-                layered->AddSource(std::make_unique<TSharedSource>(source), priority++);
-            else
-                layered->AddSource(std::make_unique<TSubFolderSource>(source, part.toStdString()), priority++);
+            std::string error;
+            MountModPart(*layered, source, mod.Path, part, priority++, error);
         }
     }
     return layered;

@@ -168,41 +168,75 @@ QString ChooseWorkshopVersion(const QString &ItemFolder, const QString &GameVers
 QStringList ModMountFolders(const archives::IGameFileSource &Package, const QString &GameVersion,
                             const QStringList &InstalledDlcs, QString *Reason, TModRefusal *Refusal)
 {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (Package.HasFile("manifest.sii") && Package.ReadFile("manifest.sii", bytes, error) &&
-        qint64(bytes.size()) <= kMaxSmallSiiFile) {
+    const auto refuse = [&](TModRefusal::TKind Kind, const QString &Why, const QString &Detail) {
+        if (Reason)
+            *Reason = Why;
+        if (Refusal)
+            *Refusal = {Kind, Detail};
+        return QStringList();
+    };
+    if (Package.HasFile("manifest.sii")) {
+        // Read only when it can be a manifest: a huge one is not read, and the mod, whose versions
+        // and DLCs cannot then be checked, is not used either.
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        const auto tooLarge = [&] {
+            return refuse(TModRefusal::TKind::ManifestUnreadable,
+                          QStringLiteral("its manifest.sii is larger than 1 MiB, which no manifest is"),
+                          QStringLiteral("larger than 1 MiB"));
+        };
+        if (Package.FileSize("manifest.sii").value_or(0) > std::uint64_t(kMaxSmallSiiFile))
+            return tooLarge();
+        if (!Package.ReadFile("manifest.sii", bytes, error))
+            return refuse(TModRefusal::TKind::ManifestUnreadable,
+                          QStringLiteral("its manifest.sii cannot be read: %1").arg(QString::fromStdString(error)),
+                          QString::fromStdString(error));
+        if (qint64(bytes.size()) > kMaxSmallSiiFile)
+            return tooLarge();
         const auto attributes =
             ReadSiiAttributes(QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
         const QStringList patterns =
             SiiAttributeValues(attributes, QStringLiteral("mod_package"), QStringLiteral("compatible_versions"));
-        if (!patterns.isEmpty() && !GameVersion.isEmpty() && !AnyVersionMatches(patterns, GameVersion)) {
-            if (Reason)
-                *Reason = QStringLiteral("it is made for game version %1, not %2")
-                              .arg(patterns.join(QStringLiteral(", ")), GameVersion);
-            if (Refusal)
-                *Refusal = {TModRefusal::TKind::OtherGameVersion, patterns.join(QStringLiteral(", "))};
-            return {};
-        }
+        if (!patterns.isEmpty() && !GameVersion.isEmpty() && !AnyVersionMatches(patterns, GameVersion))
+            return refuse(TModRefusal::TKind::OtherGameVersion,
+                          QStringLiteral("it is made for game version %1, not %2")
+                              .arg(patterns.join(QStringLiteral(", ")), GameVersion),
+                          patterns.join(QStringLiteral(", ")));
+        QStringList missing;
+        for (const QString &dlc :
+             SiiAttributeValues(attributes, QStringLiteral("mod_package"), QStringLiteral("dlc_dependencies")))
+            if (!dlc.trimmed().isEmpty() && !InstalledDlcs.contains(dlc.trimmed()))
+                missing.append(dlc.trimmed());
+        if (!missing.isEmpty())
+            return refuse(
+                TModRefusal::TKind::DlcMissing,
+                QStringLiteral("it needs %1, which the game does not have").arg(missing.join(QStringLiteral(", "))),
+                missing.join(QStringLiteral(", ")));
     }
     std::vector<archives::TFolderEntry> root;
     if (!Package.ListFolder("", root))
         return {QString()};
-    bool split = false;
+    QString base;
     QStringList dlcParts;
     for (const archives::TFolderEntry &entry : root) {
-        if (!entry.IsFolder)
-            continue;
         const QString name = QString::fromStdString(entry.Name);
-        if (name == QLatin1String("base"))
-            split = true;
-        else if (name.startsWith(QLatin1String("dlc_")) && InstalledDlcs.contains(name))
-            dlcParts.append(name + u'/');
+        // A part is a folder, or a ZIP archive of the same name, which the game mounts alike.
+        const bool zip = !entry.IsFolder && name.endsWith(QLatin1String(".zip"));
+        if (!entry.IsFolder && !zip)
+            continue;
+        const QString part = zip ? name.chopped(4) : name;
+        const QString mounted = zip ? name : name + u'/';
+        if (part == QLatin1String("base")) {
+            if (base.isEmpty() || !zip)
+                base = mounted;
+        } else if (part.startsWith(QLatin1String("dlc_")) && InstalledDlcs.contains(part)) {
+            dlcParts.append(mounted);
+        }
     }
-    if (!split)
+    if (base.isEmpty())
         return {QString()};
     dlcParts.sort();
-    return QStringList{QStringLiteral("base/")} + dlcParts;
+    return QStringList{base} + dlcParts;
 }
 
 } // namespace kvn

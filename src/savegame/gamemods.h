@@ -36,9 +36,11 @@ QString FindModPackage(const TActiveMod &Mod, const QStringList &ModFolders, con
 
 // Why a mod that was found is not mounted, for a text in the player's language.
 struct TModRefusal {
-    enum class TKind : std::uint8_t { None, OtherGameVersion, VersionPackageMissing };
+    enum class TKind : std::uint8_t { None, OtherGameVersion, VersionPackageMissing, DlcMissing, ManifestUnreadable };
     TKind Kind = TKind::None;
-    QString Detail; // the versions the mod is made for ("1.49.*, 1.50.*"), or the missing package
+    // The versions the mod is made for ("1.49.*, 1.50.*"), the missing package, the DLCs it needs
+    // that are not installed ("dlc_north"), or why its manifest cannot be read.
+    QString Detail;
 };
 
 // Inside a workshop item: the package of the versions.sii slot that fits GameVersion (the first
@@ -47,10 +49,12 @@ struct TModRefusal {
 QString ChooseWorkshopVersion(const QString &ItemFolder, const QString &GameVersion, QString *Reason = nullptr,
                               TModRefusal *Refusal = nullptr);
 
-// The folders of a mod package the game mounts, in priority order ("" is the whole package):
-// "base/" and each "dlc_<name>/" of an installed DLC when the package is split so, else the
-// package itself. Empty with a reason when the manifest's compatible_versions exclude GameVersion
-// (mods without a manifest or without that list are taken).
+// The parts of a mod package the game mounts, in priority order ("" is the whole package): the
+// folder "base/" or the archive "base.zip", and each "dlc_<name>/" or "dlc_<name>.zip" of an
+// installed DLC, when the package is split so; else the package itself. Empty with a reason when
+// the manifest's compatible_versions exclude GameVersion, when a DLC its dlc_dependencies name is
+// not installed, or when the manifest is too large to be one (mods without a manifest or without
+// those lists are taken).
 QStringList ModMountFolders(const archives::IGameFileSource &Package, const QString &GameVersion,
                             const QStringList &InstalledDlcs, QString *Reason = nullptr,
                             TModRefusal *Refusal = nullptr);

@@ -35,6 +35,12 @@ QString KindName(TDefProblemKind Kind)
         return QStringLiteral("IncludeTooDeep");
     case TDefProblemKind::IncludeCycle:
         return QStringLiteral("IncludeCycle");
+    case TDefProblemKind::OverBudget:
+        return QStringLiteral("OverBudget");
+    case TDefProblemKind::Redefined:
+        return QStringLiteral("Redefined");
+    case TDefProblemKind::DamagedArchive:
+        return QStringLiteral("DamagedArchive");
     }
     return {};
 }
@@ -451,10 +457,73 @@ private slots:
         QCOMPARE(links[0].From, QStringLiteral("cagliari"));
         QCOMPARE(links[0].FerryMinutes, 720);
         QCOMPARE(links[0].RoadKm, 0);
+    // Older games (HashFS v1 era) wrote a company's cargos and cities into its company_permanent
+    // and called an overweight cargo "heavy"; today's folders add to those lists.
+    void readsOlderCompaniesAndCargos()
+    {
+        TMemoryGameFiles files;
+        files.Add("def/company.sii", "SiiNunit\n{\n@include \"company/stokes.sui\"\n}\n");
+        files.Add("def/company/stokes.sui",
+                  "company_permanent: company.permanent.stokes\n{\n name: \"Stokes\"\n"
+                  " in_cargo[]: cargo.glass\n in_cargo[]: \"cargo.wood\"\n"
+                  " out_cargo[]: cargo.logs\n city_names[]: berlin\n city_names[]: city.praha\n}\n");
+        files.Add("def/company/stokes/in/steel.sii", "SiiNunit { cargo_def : .stokes.steel { cargo: cargo.steel } }");
+        files.Add("def/cargo.sii", "SiiNunit\n{\n@include \"cargo/tractor.sui\"\n@include \"cargo/hay.sui\"\n}\n");
+        files.Add("def/cargo/tractor.sui", "cargo_data: cargo.tractor { mass: 9000 heavy: true }\n");
+        files.Add("def/cargo/hay.sui", "cargo_data: cargo.hay { mass: 300 heavy: true overweight: false }\n");
+
+        const TGameDefinitions defs = ReadGameDefinitions(files);
+        QCOMPARE(DumpProblems(defs.Problems), QString());
+        QCOMPARE(defs.Companies.size(), std::size_t(1));
+        QCOMPARE(defs.Companies[0].CargoIn,
+                 (QStringList{QStringLiteral("glass"), QStringLiteral("steel"), QStringLiteral("wood")}));
+        QCOMPARE(defs.Companies[0].CargoOut, QStringList{QStringLiteral("logs")});
+        QCOMPARE(defs.Companies[0].Cities, (QStringList{QStringLiteral("berlin"), QStringLiteral("praha")}));
+        QCOMPARE(defs.Cargos.size(), std::size_t(2));
+        QVERIFY(!defs.Cargos[0].Overweight); // hay: today's name wins over the old one
+        QVERIFY(defs.Cargos[1].Overweight);  // tractor
+    }
+
+    // Units of classes the catalogue does not use take no memory, and the whole read has one
+    // budget: a source beyond its share ends alone with a problem naming it.
+    void oneBudgetForTheWholeRead()
+    {
+        TMemoryGameFiles files;
+        std::string many = "SiiNunit\n{\n";
+        for (int i = 0; i < 2000; ++i)
+            many += "city_data: city.c" + std::to_string(i) + " { country: x }\n";
+        files.Add("def/city.sii", many + "}\n");
+        std::string unused = "SiiNunit\n{\n";
+        for (int i = 0; i < 2000; ++i)
+            unused += "road_look: road.r" + std::to_string(i) + " { lanes_left[]: a lanes_left[]: b }\n";
+        files.Add("def/city.unused.sii", unused + "}\n");
+
+        TDefinitionReader reader(files);
+        reader.KeepOnlyClasses(CatalogueUnitClasses());
+        std::vector<TDefUnit> units;
+        QVERIFY(reader.ReadFile("def/city.unused.sii", units));
+        QVERIFY(units.empty());
+        QCOMPARE(reader.Use().KeptBytes, std::uint64_t(0));
+        QVERIFY(reader.ReadFile("def/city.sii", units));
+        QCOMPARE(units.size(), std::size_t(2000));
+
+        TDefReadLimits limits;
+        limits.MaxSourceKeptBytes = 100000;
+        const TGameDefinitions defs = ReadGameDefinitions(files, limits);
+        QCOMPARE(DumpProblems(defs.Problems).section(u'@', 0, 0), QStringLiteral("OverBudget"));
+        QVERIFY2(defs.Problems[0].Detail.contains(QStringLiteral("units taking more than")),
+                 qPrintable(defs.Problems[0].Detail));
+        QVERIFY(defs.Cities.size() > 100 && defs.Cities.size() < 2000);
+
+        limits = {};
+        limits.MaxFilesRead = 1;
+        QCOMPARE(ReadGameDefinitions(files, limits).Problems.at(0).Kind, TDefProblemKind::OverBudget);
     }
 
     // A mod's list that redefines a unit wins over the base; a broken file costs only itself.
-    void laterDefinitionsWinAndFaultsStayLocal()
+    // Unit names are one namespace: a second definition from another list is refused, whatever its
+    // list file's name, and the fault of one file does not spoil the others.
+    void firstDefinitionStaysAndFaultsStayLocal()
     {
         TMemoryGameFiles files;
         files.Add("def/cargo.sii", "SiiNunit\n{\n@include \"cargo/glass.sui\"\n@include \"cargo/gone.sui\"\n"
@@ -469,11 +538,12 @@ private slots:
 
         const TGameDefinitions defs = ReadGameDefinitions(files);
         QCOMPARE(DumpProblems(defs.Problems),
-                 QStringLiteral("NotText@def/cargo.broken.sii:0 IncludeMissing@def/cargo.sii:4 Syntax@def/city.sii:5"));
+                 QStringLiteral("NotText@def/cargo.broken.sii:0 IncludeMissing@def/cargo.sii:4 "
+                                "Redefined@def/cargo/glass.zz_mod.sui:1 Syntax@def/city.sii:5"));
         QCOMPARE(defs.Cargos.size(), std::size_t(2));
         QCOMPARE(defs.Cargos[0].Token, QStringLiteral("cargo.glass"));
-        QCOMPARE(defs.Cargos[0].Mass, 150.0);
-        QCOMPARE(defs.Cargos[0].Volume, 1.0); // the mod's unit replaces the base one whole
+        QCOMPARE(defs.Cargos[0].Mass, 100.0);
+        QCOMPARE(defs.Cargos[0].Volume, 1.0);
         QCOMPARE(defs.Cargos[1].Mass, 300.0);
         QCOMPARE(CountryLinesOf(defs), QStringList{QStringLiteral("a;Hungary")});
     }

@@ -1,6 +1,7 @@
 // The catalogue read from a small game folder written with the test archive writer: two base
 // archives, a DLC, a damaged archive and a mod in the mod folder, active in the profile.
 #include "archivewriter.h"
+#include "hostilegames.h"
 #include "lang/languages.h"
 #include "savegame/gamecatalogue.h"
 #include "savegame/gamecataloguetexts.h"
@@ -68,6 +69,82 @@ std::string ProfileWithMods(const std::vector<std::string> &Mods)
     for (std::size_t i = 0; i < Mods.size(); ++i)
         text += " active_mods[" + std::to_string(i) + "]: \"" + Mods[i] + "|" + Mods[i] + "\"\n";
     return text + "}\n}\n";
+}
+
+QString KindWord(TDefProblemKind Kind)
+{
+    switch (Kind) {
+    case TDefProblemKind::CannotRead:
+        return QStringLiteral("CannotRead");
+    case TDefProblemKind::NotText:
+        return QStringLiteral("NotText");
+    case TDefProblemKind::TooLarge:
+        return QStringLiteral("TooLarge");
+    case TDefProblemKind::Syntax:
+        return QStringLiteral("Syntax");
+    case TDefProblemKind::IncludeMissing:
+        return QStringLiteral("IncludeMissing");
+    case TDefProblemKind::IncludeTooDeep:
+        return QStringLiteral("IncludeTooDeep");
+    case TDefProblemKind::IncludeCycle:
+        return QStringLiteral("IncludeCycle");
+    case TDefProblemKind::OverBudget:
+        return QStringLiteral("OverBudget");
+    case TDefProblemKind::Redefined:
+        return QStringLiteral("Redefined");
+    case TDefProblemKind::DamagedArchive:
+        return QStringLiteral("DamagedArchive");
+    }
+    return {};
+}
+
+// What a hostile case is judged by: the base game's cities, which cargo definition won, whether the
+// cache answered, and the kinds of problem told (each kind once, sorted).
+QString Outcome(const std::optional<TGameDefinitions> &Defs, const TGameCatalogueReport &Report)
+{
+    if (!Defs)
+        return QStringLiteral("nothing: ") + Report.Failure;
+    QString mass = QStringLiteral("none");
+    for (const TGameCargo &cargo : Defs->Cargos)
+        if (cargo.Token == QStringLiteral("cargo.") + QLatin1String(HostileCargo))
+            mass = QString::number(cargo.Mass);
+    QStringList kinds;
+    for (const TDefProblem &problem : Defs->Problems)
+        kinds.append(KindWord(problem.Kind));
+    kinds.removeDuplicates();
+    kinds.sort();
+    QString trailer = QStringLiteral("none");
+    if (!Defs->Trailers.empty())
+        trailer = Defs->Trailers.front().Token;
+    return QStringLiteral("alpha=%1 beta=%2 acetylene=%3 trailer=%4 cache=%5 problems=%6")
+        .arg(NameOf(*Defs, QStringLiteral("alpha")), NameOf(*Defs, QStringLiteral("beta")), mass, trailer,
+             Report.FromCache ? QStringLiteral("yes") : QStringLiteral("no"), kinds.join(u','));
+}
+
+// A cargo unit redefining the base game's, in a list file of its own name.
+TTestArchive RedefiningList(const std::string &ListName, int Mass)
+{
+    TTestArchive archive;
+    const std::string cargo = HostileCargo;
+    archive.Files = {{"def/" + ListName, "SiiNunit\n{\n@include \"cargo/" + cargo + ".over.sui\"\n}\n", false},
+                     {"def/cargo/" + cargo + ".over.sui",
+                      "cargo_data: cargo." + cargo + "\n{\n\tmass: " + std::to_string(Mass) + "\n}\n", true}};
+    return archive;
+}
+
+TTestArchive CargoFile(int Mass)
+{
+    TTestArchive archive;
+    const std::string cargo = HostileCargo;
+    archive.Files = {{"def/cargo/" + cargo + ".sui",
+                      "cargo_data: cargo." + cargo + "\n{\n\tmass: " + std::to_string(Mass) + "\n}\n", false}};
+    return archive;
+}
+
+bool WriteText(const QString &Path, const std::string &Text)
+{
+    return QDir().mkpath(QFileInfo(Path).path()) &&
+           WriteFileBytes(Path.toStdString(), std::vector<std::uint8_t>(Text.begin(), Text.end()));
 }
 
 } // namespace
@@ -270,14 +347,15 @@ private slots:
         const QString player = CatalogueFailureText(report, game, TLanguageTexts());
         QVERIFY2(player.contains(QDir::toNativeSeparators(game)), qPrintable(player));
 
+        // The compiled catalogue stands in, but the named game could not be read: exit code 2.
         const TCliRun json = RunCatalogueCli(FDir.path(), {QStringLiteral("--game"), game, QStringLiteral("--json")});
-        QCOMPARE(json.ExitCode, 0);
+        QCOMPARE(json.ExitCode, 2);
         const QJsonObject doc = QJsonDocument::fromJson(json.Out).object();
         QCOMPARE(doc.value("source").toString(), QStringLiteral("compiled"));
         QCOMPARE(doc.value("failure").toString(), jsonCode);
         QCOMPARE(doc.value("failure_reason").toString(), report.Failure);
         const TCliRun text = RunCatalogueCli(FDir.path(), {QStringLiteral("--game"), game});
-        QCOMPARE(text.ExitCode, 0);
+        QCOMPARE(text.ExitCode, 2);
         QVERIFY2(text.Out.contains(saying.toUtf8()), text.Out.constData());
     }
 
@@ -451,6 +529,150 @@ private slots:
             TGameCatalogueReport report;
             QVERIFY2(LoadGameCatalogue(request, report).has_value(), qPrintable(QString::number(round)));
         }
+    }
+
+    // Hostile and unusual games, each built here beside a small sound base game. Every case ends
+    // with the base game read, the attack stopped where it stands and named, and the cache right.
+    void hostileGamesEndAlone_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("saying"); // in the problems the player is shown
+        const QString sound =
+            QStringLiteral("alpha=Alpha beta=Beta acetylene=888 trailer=trailer_def.scs.tank.single_3.fuel ");
+        QTest::newRow("fan-out includes") << "fan" << sound + "cache=no problems=IncludeTooDeep,OverBudget"
+                                          << "dlc_fan.scs comes to more than";
+        QTest::newRow("many large list files") << "big" << sound + "cache=no problems=OverBudget"
+                                               << "dlc_big.scs comes to units taking more than";
+        QTest::newRow("an inflating entry") << "bomb" << sound + "cache=no problems=TooLarge"
+                                            << "larger than any definition file";
+        QTest::newRow("a flipped cache byte") << "flip" << sound + "cache=no problems="
+                                              << "";
+        QTest::newRow("an edited folder mod")
+            << "folder"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=12345 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
+            << "";
+        QTest::newRow("a zip mod rewritten, same size and time")
+            << "zip"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
+            << "";
+        QTest::newRow("DLC list sorting before the base list")
+            << "dlc:cargo.dlc_over.sii" << sound + "cache=no problems=Redefined"
+            << "the game keeps the first definition";
+        QTest::newRow("DLC list sorting after the base list")
+            << "dlc:cargo.zzz.sii" << sound + "cache=no problems=Redefined"
+            << "already defines";
+        QTest::newRow("mod list sorting before the base list")
+            << "mod:cargo.modA.sii" << sound + "cache=no problems=Redefined"
+            << "the game keeps the first definition";
+        QTest::newRow("mod list sorting after the base list")
+            << "mod:cargo.zzz.sii" << sound + "cache=no problems=Redefined"
+            << "the game keeps the first definition";
+        QTest::newRow("split folder mod with base.zip")
+            << "split:folder"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
+            << "";
+        QTest::newRow("split zip mod with base.zip inside")
+            << "split:zip"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
+            << "";
+        QTest::newRow("mod replacing the file that defines it")
+            << "mod:replace"
+            << QStringLiteral("alpha=Alpha beta=Beta acetylene=999 trailer=trailer_def.scs.tank.single_3.fuel "
+                              "cache=no problems=")
+            << "";
+    }
+
+    void hostileGamesEndAlone()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, outcome);
+        QFETCH(QString, saying);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString game = dir.filePath(QStringLiteral("game"));
+        const QString mods = dir.filePath(QStringLiteral("mod"));
+        const QString profile = dir.filePath(QStringLiteral("profile"));
+        QVERIFY(QDir().mkpath(game) && QDir().mkpath(mods));
+        QVERIFY(WriteHostileBaseGame(game.toStdString()));
+        TGameCatalogueRequest request;
+        request.InstallFolder = game;
+        request.ModFolders = {mods};
+        request.CachePath = dir.filePath(QStringLiteral("catalogue.cache"));
+        TGameCatalogueReport report;
+        std::optional<TGameDefinitions> defs;
+        const auto load = [&] { defs = LoadGameCatalogue(request, report); };
+        const auto useMod = [&](const std::string &Name) {
+            request.ProfileFolder = profile;
+            return WriteProfile(profile, ProfileWithMods({Name}));
+        };
+
+        if (scenario == QLatin1String("fan")) {
+            QVERIFY(WriteHostileDlc(game.toStdString(), THostileCase::FanOutIncludes));
+        } else if (scenario == QLatin1String("big")) {
+            QVERIFY(WriteHostileDlc(game.toStdString(), THostileCase::ManyLargeLists, 0.1));
+        } else if (scenario == QLatin1String("bomb")) {
+            QVERIFY(WriteHostileDlc(game.toStdString(), THostileCase::InflatingEntry, 0.16));
+        } else if (scenario == QLatin1String("flip")) {
+            load();
+            QFile cache(request.CachePath);
+            QVERIFY(cache.open(QIODevice::ReadWrite));
+            QByteArray bytes = cache.readAll();
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+            QVERIFY(cache.seek(0) && cache.write(bytes) == bytes.size());
+            cache.close();
+        } else if (scenario == QLatin1String("folder")) {
+            QVERIFY(useMod("editmod"));
+            const QString file = mods + QStringLiteral("/editmod/def/cargo/acetylene.sui");
+            for (const char *mass : {"888", "999", "12345"}) {
+                QVERIFY(WriteText(file, "cargo_data: cargo.acetylene\n{\n\tmass: " + std::string(mass) + "\n}\n"));
+                if (std::string_view(mass) != "12345")
+                    load();
+            }
+        } else if (scenario == QLatin1String("zip")) {
+            QVERIFY(useMod("zipmod"));
+            const QString file = mods + QStringLiteral("/zipmod.scs");
+            QVERIFY(WriteFileBytes(file.toStdString(), WriteZip(CargoFile(888))));
+            const QDateTime time = QFileInfo(file).lastModified();
+            load();
+            QVERIFY(WriteFileBytes(file.toStdString(), WriteZip(CargoFile(999))));
+            QFile touched(file);
+            QVERIFY(touched.open(QIODevice::ReadWrite) && touched.setFileTime(time, QFileDevice::FileModificationTime));
+            touched.close();
+            QCOMPARE(QFileInfo(file).lastModified(), time);
+        } else if (scenario.startsWith(QLatin1String("dlc:"))) {
+            QVERIFY(WriteFileBytes((game + QStringLiteral("/dlc_over.scs")).toStdString(),
+                                   WriteHashFsV2(RedefiningList(scenario.mid(4).toStdString(), 999))));
+        } else if (scenario == QLatin1String("split:folder")) {
+            QVERIFY(useMod("splitmod"));
+            QVERIFY(QDir().mkpath(mods + QStringLiteral("/splitmod")));
+            QVERIFY(
+                WriteFileBytes((mods + QStringLiteral("/splitmod/base.zip")).toStdString(), WriteZip(CargoFile(999))));
+        } else if (scenario == QLatin1String("split:zip")) {
+            QVERIFY(useMod("splitmod"));
+            const std::vector<std::uint8_t> inner = WriteZip(CargoFile(999));
+            TTestArchive outer;
+            outer.Files = {{"base.zip", std::string(inner.begin(), inner.end()), false}};
+            QVERIFY(WriteFileBytes((mods + QStringLiteral("/splitmod.scs")).toStdString(), WriteZip(outer)));
+        } else if (scenario == QLatin1String("mod:replace")) {
+            QVERIFY(useMod("modA"));
+            QVERIFY(WriteFileBytes((mods + QStringLiteral("/modA.scs")).toStdString(), WriteZip(CargoFile(999))));
+        } else if (scenario.startsWith(QLatin1String("mod:"))) {
+            QVERIFY(useMod("modA"));
+            QVERIFY(WriteFileBytes((mods + QStringLiteral("/modA.scs")).toStdString(),
+                                   WriteZip(RedefiningList(scenario.mid(4).toStdString(), 999))));
+        }
+        load();
+        QCOMPARE(Outcome(defs, report), outcome);
+        const QString told = report.DefinitionProblems.First.join(u'\n');
+        QVERIFY2(told.contains(saying), qPrintable(told));
+        // Each problem is told once.
+        QCOMPARE(report.DefinitionProblems.First.size(),
+                 QSet<QString>(report.DefinitionProblems.First.begin(), report.DefinitionProblems.First.end()).size());
     }
 };
 

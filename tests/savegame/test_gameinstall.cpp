@@ -240,6 +240,31 @@ private slots:
         QVERIFY2(reason.contains("1.58.*") && reason.contains("1.57.0.2"), qPrintable(reason));
         QCOMPARE(refusal.Kind, TModRefusal::TKind::OtherGameVersion);
         QCOMPARE(refusal.Detail, QString("1.58.*"));
+
+        // The parts may be ZIP archives of the same names, which the game mounts alike.
+        TMemoryPackage zipped;
+        zipped.Files["base.zip"] = "PK";
+        zipped.Files["dlc_north.zip"] = "PK";
+        zipped.Files["dlc_east/def/city.mymod_east.sii"] = "";
+        QCOMPARE(ModMountFolders(zipped, "1.58.1.5", {"dlc_north", "dlc_east"}),
+                 QStringList({"base.zip", "dlc_east/", "dlc_north.zip"}));
+
+        // A mod needing a DLC the game lacks is not loaded by the game.
+        TMemoryPackage needsDlc;
+        needsDlc.Files["manifest.sii"] = "SiiNunit\n{\nmod_package : .p {\n dlc_dependencies[]: \"dlc_north\"\n "
+                                         "dlc_dependencies[]: \"dlc_iberia\"\n}\n}\n";
+        QCOMPARE(ModMountFolders(needsDlc, "1.58.1.5", {"dlc_north"}, &reason, &refusal), QStringList());
+        QCOMPARE(refusal.Kind, TModRefusal::TKind::DlcMissing);
+        QCOMPARE(refusal.Detail, QString("dlc_iberia"));
+        QCOMPARE(ModMountFolders(needsDlc, "1.58.1.5", {"dlc_north", "dlc_iberia"}), QStringList({""}));
+
+        // A manifest too large to be one is not passed over: the mod it would exclude is not used.
+        TMemoryPackage hugeManifest;
+        hugeManifest.Files["manifest.sii"] =
+            "SiiNunit\n{\nmod_package : .p {\n compatible_versions[]: \"1.49.*\"\n}\n}\n" + std::string(2 << 20, ' ');
+        QCOMPARE(ModMountFolders(hugeManifest, "1.58.1.5", {}, &reason, &refusal), QStringList());
+        QCOMPARE(refusal.Kind, TModRefusal::TKind::ManifestUnreadable);
+        QVERIFY2(reason.contains("1 MiB"), qPrintable(reason));
     }
 };
 
