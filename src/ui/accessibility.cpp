@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include "ui/clickimage.h"
+#include "ui/textfade.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -127,10 +128,28 @@ private:
     QComboBox *Box() const { return static_cast<QComboBox *>(widget()); }
 };
 
+// The status line: a status bar whose name is every message it holds, in full, whatever the
+// control has room to show; it tells of each change (TTextFader sends the event).
+class TAccessibleStatusLine : public QAccessibleWidget {
+public:
+    explicit TAccessibleStatusLine(TTextFader *Fader) : QAccessibleWidget(Fader, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Name)
+            return static_cast<TTextFader *>(widget())->FullText();
+        if (Kind == QAccessible::Description)
+            return QString();
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
 QAccessibleInterface *WindowInterfaces(const QString &ClassName, QObject *Object)
 {
     if (!Object || !Object->isWidgetType())
         return nullptr;
+    if (ClassName == QLatin1String(TTextFader::staticMetaObject.className()))
+        return new TAccessibleStatusLine(static_cast<TTextFader *>(Object));
     if (ClassName == QLatin1String(TClickImage::staticMetaObject.className()))
         return new TAccessibleClickImage(static_cast<TClickImage *>(Object));
     // Exactly the plain list: a subclass may bring an interface of its own.

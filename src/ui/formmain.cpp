@@ -256,7 +256,8 @@ void TFormMain::CreateWidgets()
     Edit3 = Make<QLineEdit>(this, "Edit3", 965, 658, 125, 23);
     Button11 = Make<QPushButton>(this, "Button11", 1094, 657, 92, 25);
 
-    TextFader1 = Make<TTextFader>(this, "TextFader1", 8, 651, 573, 16);
+    // Two lines tall and wrapped, so that a message of two sentences is read in the window.
+    TextFader1 = Make<TTextFader>(this, "TextFader1", 8, 637, 573, 31);
     ComboBox11 = Make<QComboBox>(this, "ComboBox11", 602, 669, 191, 21);
     ProgressBar1 = Make<QProgressBar>(this, "ProgressBar1", 8, 669, 573, 21);
     Button10 = Make<QPushButton>(this, "Button10", 808, 667, 138, 23);
@@ -305,6 +306,7 @@ void TFormMain::ConfigureWidgets()
     TextFader1->SetFadeDelay(5);
     TextFader1->SetLineDelay(80);
     TextFader1->SetRepeatCount(2);
+    TextFader1->SetWordWrap(true);
     SetTextFader(QString(), true);
 
     ProgressBar1->setValue(0);

@@ -188,6 +188,8 @@ void TFormMain::LoadStepProfiles()
     const TProfileList &profiles = FState.Session.ProfileList();
     for (int k = 0; k < profiles.Count() && k + 1 < ComboBox1->count(); ++k)
         SetItemPointer(ComboBox1, k + 1, kProfileInfoRole, profiles.At(k));
+    // The search forgot the profile the backups belonged to.
+    RefreshBackupList();
     if (!searched)
         return; // without a profiles folder the count keeps its text
     if (captions.isEmpty())

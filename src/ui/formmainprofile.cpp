@@ -18,10 +18,12 @@
 #include "ui/selectionlists.h"
 #include "ui/textfade.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,6 +54,13 @@ void TFormMain::ComboBox1Change()
     // A random search draws from the loaded profile until it ends.
     if (FProfileLoadRunning || session.IsProfileLoadRunning() || FLoadingData || FGeneratingRandomCargo)
         return;
+    if (ComboBox1->currentIndex() <= 0 && (IsProfileLoaded() || FState.JobList.Count() > 0)) {
+        // "Select a profile" is no profile: it neither unloads the one in use nor lets jobs go.
+        const QSignalBlocker blocker(ComboBox1);
+        const int entry = ProfileEntry(BackupsProfile());
+        ComboBox1->setCurrentIndex(entry > 0 ? entry : 0);
+        return;
+    }
     if (!ConfirmProfileChange())
         return;
     FProfileLoadRunning = true;
@@ -91,17 +100,17 @@ void TFormMain::ComboBox1Change()
         const QString path = session.CurrentProfile()->QuickSavePath();
         Label3->setText(
             Label3->fontMetrics().elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, Label3->width()));
-        RefreshBackupList();
         Timer2->start();
     } else {
         Label3->clear();
         ClearAllComboBoxes();
     }
+    // Also after a refused save: its backups are offered, so that one can be put in its place.
+    RefreshBackupList();
     EnableReturningFocus(ComboBox1, focus);
     Button4->setEnabled(loaded);
     if (!FGeneratingRandomCargo)
         Button8->setEnabled(loaded);
-    ComboBox11->setEnabled(loaded);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
 
@@ -137,6 +146,79 @@ void TFormMain::ComboBox1Change()
     emit ProfileLoadFinished(loaded);
     if (FWantClose && !FLoadingData && !FGeneratingRandomCargo)
         Timer1->start();
+}
+
+bool TFormMain::ProfileStepPending() const
+{
+    return FProfileSettle && FProfileSettle->isActive();
+}
+
+void TFormMain::ProfileSettled()
+{
+    FProfileSettle->stop();
+    // Back on the profile already loaded: nothing to load, nothing to ask.
+    if (IsProfileLoaded() && ComboBox1->currentIndex() == FState.Session.CurrentProfileComboIndex())
+        return;
+    ComboBox1Change();
+}
+
+bool TFormMain::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched != ComboBox1 || !ComboBox1->isEnabled())
+        return QWidget::eventFilter(Watched, Event);
+    const bool popupShown = ComboBox1->view() && ComboBox1->view()->isVisible();
+    switch (Event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        if (popupShown)
+            break;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            if (key->modifiers() & Qt::AltModifier)
+                break; // Alt+Down opens the list
+            // The list moves as usual; its pick only restarts the wait.
+            FProfileKeyStep = true;
+            static_cast<QObject *>(ComboBox1)->event(Event);
+            FProfileKeyStep = false;
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (ProfileStepPending()) {
+                ProfileSettled();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case QEvent::Wheel:
+        if (!popupShown) {
+            FProfileKeyStep = true;
+            static_cast<QObject *>(ComboBox1)->event(Event);
+            FProfileKeyStep = false;
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        // Leaving the list is settling on its entry.
+        if (ProfileStepPending() && !popupShown)
+            QTimer::singleShot(0, this, [this] {
+                if (ProfileStepPending())
+                    ProfileSettled();
+            });
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 bool TFormMain::ConfirmProfileChange()
@@ -273,10 +355,26 @@ void TFormMain::Reload()
         return;
     ClearAllComboBoxes();
     ClearPreviewLabels();
-    if (IsProfileLoaded())
+    if (const TProfileInfo *profile = BackupsProfile()) {
+        // The profile loaded, or the one whose save was refused: its save may be mended by now.
+        const int entry = ProfileEntry(profile);
+        if (entry > 0) {
+            const QSignalBlocker blocker(ComboBox1);
+            ComboBox1->setCurrentIndex(entry);
+        }
         ComboBox1Change();
-    else
+    } else {
         LoadCode(true);
+    }
+}
+
+int TFormMain::ProfileEntry(const TProfileInfo *Profile) const
+{
+    const TProfileList &profiles = FState.Session.ProfileList();
+    for (int k = 0; k < profiles.Count(); ++k)
+        if (profiles.At(k) == Profile)
+            return k + 1;
+    return 0;
 }
 
 void TFormMain::Timer2Timer()

@@ -33,7 +33,21 @@ void TFormMain::SetUpSelection()
     SetUpLocks();
 
     // Only the player's own picks run the handlers; the cascade sets the lists itself.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        if (FProfileKeyStep) {
+            // A step of the arrow keys: the profile passed on the way is not loaded.
+            FProfileSettle->start();
+            return;
+        }
+        FProfileSettle->stop();
+        ComboBox1Change();
+    });
+    FProfileSettle = new QTimer(this);
+    FProfileSettle->setObjectName(QStringLiteral("ProfileSettle"));
+    FProfileSettle->setSingleShot(true);
+    FProfileSettle->setInterval(kProfileSettleMs);
+    connect(FProfileSettle, &QTimer::timeout, this, &TFormMain::ProfileSettled);
+    ComboBox1->installEventFilter(this);
     for (QComboBox *box : {ComboBox5, ComboBox2})
         connect(box, &QComboBox::activated, this, [this, box] { ComboBox2Change(box); });
     for (QComboBox *box : {ComboBox6, ComboBox3})

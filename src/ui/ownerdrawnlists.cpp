@@ -19,6 +19,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <cmath>
 
 namespace kvn {
 
@@ -45,6 +47,15 @@ const QIcon &IconNamed(const QString &Name)
 QColor BandColour(int Index, const QColor &Band)
 {
     return Index % 2 == 0 ? Band : ListColours::White;
+}
+
+// The entries were drawn for the 11-pixel window font; a larger font (a scaled layout) moves
+// their gaps apart by the same factor.
+constexpr int kDesignedListFontPixels = 11;
+double EntryScale(const QFont &ListFont)
+{
+    const int pixels = ListFont.pixelSize() > 0 ? ListFont.pixelSize() : QFontMetrics(ListFont).height() - 2;
+    return std::max(1.0, double(pixels) / kDesignedListFontPixels);
 }
 
 QFont Line2Font(const QFont &ListFont)
@@ -227,13 +238,17 @@ void PaintListEntry(QPainter &Painter, const QRect &Rect, const TListEntryLook &
         Painter.drawText(QRect(textLeft, top, textWidth, line1Metrics.height()), Qt::AlignLeft | Qt::AlignTop,
                          line1Metrics.elidedText(Look.Line1, Qt::ElideRight, textWidth));
     } else {
-        Painter.drawText(QRect(textLeft, Rect.top() + Look.Line1Top, textWidth, line1Metrics.height()),
-                         Qt::AlignLeft | Qt::AlignTop, line1Metrics.elidedText(Look.Line1, Qt::ElideRight, textWidth));
+        const double scale = EntryScale(ListFont);
+        const int line1Top = Rect.top() + int(std::lround(Look.Line1Top * scale));
+        Painter.drawText(QRect(textLeft, line1Top, textWidth, line1Metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                         line1Metrics.elidedText(Look.Line1, Qt::ElideRight, textWidth));
         const QFont line2Font = Line2Font(ListFont);
         const QFontMetrics line2Metrics(line2Font);
         Painter.setFont(line2Font);
         const int charHeight = line2Metrics.height();
-        const int top = Rect.top() + Rect.height() - charHeight - kLine2BottomGap;
+        // Below line 1 even where the field is lower than an entry of the list.
+        const int top = std::max(line1Top + line1Metrics.height(),
+                                 Rect.top() + Rect.height() - charHeight - int(std::lround(kLine2BottomGap * scale)));
         Painter.drawText(QRect(textLeft, top, textWidth, charHeight), Qt::AlignLeft | Qt::AlignTop,
                          line2Metrics.elidedText(Look.Line2, Qt::ElideRight, textWidth));
     }
@@ -268,8 +283,13 @@ void TOwnerDrawnList::paint(QPainter *Painter, const QStyleOptionViewItem &Optio
 QSize TOwnerDrawnList::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(Option, Index);
-    size.setHeight(kOwnerDrawnRowHeight);
+    size.setHeight(OwnerDrawnRowHeight(FCombo->font()));
     return size;
+}
+
+int OwnerDrawnRowHeight(const QFont &ListFont)
+{
+    return int(std::lround(kOwnerDrawnRowHeight * EntryScale(ListFont)));
 }
 
 bool TOwnerDrawnList::eventFilter(QObject *Watched, QEvent *Event)

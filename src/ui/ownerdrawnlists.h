@@ -25,6 +25,10 @@ struct TTrailerDefinitionItem;
 
 inline constexpr int kOwnerDrawnRowHeight = 35;
 
+// The height of an entry drawn with ListFont: the designed 35 pixels for the 11-pixel window font,
+// and more with a larger font, so that the two lines never meet.
+int OwnerDrawnRowHeight(const QFont &ListFont);
+
 namespace ListColours {
 inline const QColor SelectionBackground{7, 125, 180};
 inline const QColor SelectionText{240, 240, 240};
