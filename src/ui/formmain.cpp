@@ -12,6 +12,7 @@
 #include "ui/versioninfo.h"
 #include "ui/widgettexts.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,11 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionProgressBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
@@ -104,6 +107,34 @@ QComboBox *MakeOwnerDrawnCombo(QWidget *Parent, const char *Name, int Left, int 
     combo->setMaxVisibleItems(kOwnerDrawnVisibleRows);
     return combo;
 }
+
+// The work bar shows work; at rest it must not move. Some styles (Fusion) animate every bar that
+// is not full, at 60 frames a second for as long as it is shown, so an idle window would never
+// sleep: at rest the bar is drawn without the style's animation, and the one running is ended.
+class TWorkBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement Element, const QStyleOption *Option, QPainter *Painter,
+                     const QWidget *Widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(Option);
+        if (Element != CE_ProgressBarContents || !bar || bar->minimum == bar->maximum || bar->progress > bar->minimum) {
+            QProxyStyle::drawControl(Element, Option, Painter, Widget);
+            return;
+        }
+        QStyleOptionProgressBar still(*bar);
+        still.styleObject = nullptr;
+        if (Widget)
+            for (QAbstractAnimation *animation :
+                 Widget->findChildren<QAbstractAnimation *>(Qt::FindDirectChildrenOnly)) {
+                // The style forgets an animation when it is destroyed and starts a new one with
+                // the next work.
+                animation->stop();
+                animation->deleteLater();
+            }
+        QProxyStyle::drawControl(Element, &still, Painter, Widget);
+    }
+};
 
 // Places an image beside a combo box, centred on the combo box's height.
 void AlignBeside(QWidget *Image, const QWidget *Combo)
@@ -311,6 +342,9 @@ void TFormMain::ConfigureWidgets()
 
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    auto *workBarStyle = new TWorkBarStyle();
+    workBarStyle->setParent(ProgressBar1);
+    ProgressBar1->setStyle(workBarStyle);
     ProgressBar1->setGeometry(ProgressBar1->x(), ComboBox11->y(), ProgressBar1->width(), ComboBox11->height());
 
     Image101->SetPicture(IconPicture(QStringLiteral("info"), 48));

@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -215,6 +216,11 @@ private:
     void ShowQueuedJobs();
     void ShowLearnerOutcome(const TLearnerOutcome &Outcome);
     void Timer2Timer();
+    void StartSaveWatch();
+    void StopSaveWatch();
+    void SaveWatchNoticed();
+    QFileSystemWatcher *FSaveWatch = nullptr;
+    bool FSaveWatchOn = false;
     void Button4Click();
     void OpenHelpDocument();
     // The profile whose backups the restore box offers: the loaded one, or the one whose save was
@@ -287,8 +293,10 @@ public:
     void ResetAllLocks();
     void ResetCityCountryCompanyLocks(bool DestinationOnly);
 
-    // Watches the quick-save for a newer file written by the game.
+    // The save watch: the file system tells of a write to the quick-save (no polling while the
+    // window waits); Timer2 looks a moment later, once the game has finished writing.
     QTimer *Timer2 = nullptr;
+    bool SaveWatchActive() const { return FSaveWatchOn; }
 
 signals:
     // After every profile load, loaded or not, once the window shows its outcome.

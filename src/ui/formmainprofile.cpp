@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -54,8 +56,8 @@ void TFormMain::ComboBox1Change()
     // A random search draws from the loaded profile until it ends.
     if (FProfileLoadRunning || session.IsProfileLoadRunning() || FLoadingData || FGeneratingRandomCargo)
         return;
-    if (ComboBox1->currentIndex() <= 0 && (IsProfileLoaded() || FState.JobList.Count() > 0)) {
-        // "Select a profile" is no profile: it neither unloads the one in use nor lets jobs go.
+    if (ComboBox1->currentIndex() <= 0 && FState.JobList.Count() > 0) {
+        // "Select a profile" is no profile to compose jobs for: it never lets the queued jobs go.
         const QSignalBlocker blocker(ComboBox1);
         const int entry = ProfileEntry(BackupsProfile());
         ComboBox1->setCurrentIndex(entry > 0 ? entry : 0);
@@ -73,7 +75,7 @@ void TFormMain::ComboBox1Change()
             locked.push_back({box, box->currentText()});
     }
 
-    Timer2->stop();
+    StopSaveWatch();
     ProgressBar1->setRange(0, 0);
     Label3->setText(kLoadingProfileText);
     SetTextFader(kLoadingProfileText, true);
@@ -100,7 +102,7 @@ void TFormMain::ComboBox1Change()
         const QString path = session.CurrentProfile()->QuickSavePath();
         Label3->setText(
             Label3->fontMetrics().elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, Label3->width()));
-        Timer2->start();
+        StartSaveWatch();
     } else {
         Label3->clear();
         ClearAllComboBoxes();
@@ -377,13 +379,63 @@ int TFormMain::ProfileEntry(const TProfileInfo *Profile) const
     return 0;
 }
 
+void TFormMain::StartSaveWatch()
+{
+    StopSaveWatch();
+    const TProfileInfo *profile = FState.Session.CurrentProfile();
+    if (!profile)
+        return;
+    FSaveWatchOn = true;
+    // The folder too: a game that writes beside the save and renames it over the old one changes
+    // the folder, not the file watched.
+    const QStringList paths{profile->GameFilePath(), QFileInfo(profile->GameFilePath()).absolutePath()};
+    const QStringList failed = FSaveWatch->addPaths(paths);
+    if (failed.size() == paths.size()) {
+        // A file system that tells of no change is looked at once a second instead.
+        Timer2->setSingleShot(false);
+        Timer2->setInterval(1000);
+        Timer2->start();
+    }
+}
+
+void TFormMain::StopSaveWatch()
+{
+    FSaveWatchOn = false;
+    Timer2->stop();
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(500);
+    if (!FSaveWatch->files().isEmpty())
+        FSaveWatch->removePaths(FSaveWatch->files());
+    if (!FSaveWatch->directories().isEmpty())
+        FSaveWatch->removePaths(FSaveWatch->directories());
+}
+
+void TFormMain::SaveWatchNoticed()
+{
+    if (!FSaveWatchOn)
+        return;
+    // A file renamed over the watched one is no longer watched.
+    if (const TProfileInfo *profile = FState.Session.CurrentProfile())
+        if (!FSaveWatch->files().contains(profile->GameFilePath()) && QFileInfo::exists(profile->GameFilePath()))
+            FSaveWatch->addPath(profile->GameFilePath());
+    if (Timer2->isSingleShot())
+        Timer2->start();
+}
+
 void TFormMain::Timer2Timer()
 {
-    // A reload in the middle of a load or a random search would pull the lists from under them.
-    if (!IsProfileLoaded() || FProfileLoadRunning || FGeneratingRandomCargo || FAsking ||
-        !FState.Session.QuickSaveChanged())
+    if (!IsProfileLoaded() || !FSaveWatchOn)
         return;
-    Timer2->stop();
+    // A reload in the middle of a load or a random search would pull the lists from under them:
+    // asked once that has ended.
+    if (FProfileLoadRunning || FGeneratingRandomCargo || FAsking) {
+        if (Timer2->isSingleShot())
+            Timer2->start();
+        return;
+    }
+    if (!FState.Session.QuickSaveChanged())
+        return;
+    StopSaveWatch();
     const int answer = Ask(FState.Texts.Text(TLangText::MsgGetSavegameModifiedWarning),
                            FState.Texts.Text(TLangText::CaptionWarning), TMsgDlgType::mtWarning, mbYes | mbNo, mbYes);
     if (answer == mrYes)

@@ -18,6 +18,7 @@
 #include "ui/selectionlists.h"
 
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QSlider>
 
@@ -27,8 +28,12 @@ void TFormMain::SetUpSelection()
 {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
+    Timer2->setInterval(500);
+    Timer2->setSingleShot(true);
     connect(Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
+    FSaveWatch = new QFileSystemWatcher(this);
+    connect(FSaveWatch, &QFileSystemWatcher::fileChanged, this, &TFormMain::SaveWatchNoticed);
+    connect(FSaveWatch, &QFileSystemWatcher::directoryChanged, this, &TFormMain::SaveWatchNoticed);
 
     SetUpLocks();
 

@@ -773,7 +773,7 @@ void TestPlayerFlow::saveWatchAsksOnce()
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
-    QVERIFY(form.Timer2->isActive());
+    QVERIFY(form.SaveWatchActive());
     // The game writes its quick-save again.
     QFile game(player.GameSii());
     QVERIFY(game.open(QIODevice::ReadWrite));
@@ -789,7 +789,7 @@ void TestPlayerFlow::saveWatchAsksOnce()
 
     QTRY_COMPARE_WITH_TIMEOUT(int(player.Questions.size()), 2, 5000);
     QCOMPARE(player.Questions[1].Msg, player.State.Texts.Text(TLangText::MsgGetSavegameModifiedWarning));
-    QVERIFY(!form.Timer2->isActive()); // asked once: the watch stays off after No
+    QVERIFY(!form.SaveWatchActive()); // asked once: the watch stays off after No
     QVERIFY(player.State.Session.IsProfileLoaded());
 }
 

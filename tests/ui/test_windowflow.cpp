@@ -11,12 +11,16 @@
 #include "ui/programstate.h"
 #include "ui/textfade.h"
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 using namespace kvn;
 
@@ -90,6 +94,59 @@ struct TPlayer {
     int Answer = mrYes;
 };
 
+// Processor time this process has used, user and system, in seconds; -1 where not known.
+double ProcessorSeconds()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#else
+    return -1;
+#endif
+}
+
+// The processor time of Milliseconds of the event loop left to itself, and what was still ticking.
+struct TIdle {
+    double Seconds = 0;
+    QStringList Ticking;
+};
+// Counts the timer events of the event loop by their receivers.
+class TTimerEvents : public QObject {
+public:
+    TTimerEvents() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TTimerEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QMap<QString, int> Counts;
+    QObject *Ignored = nullptr;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Timer && Watched != Ignored)
+            ++Counts[QStringLiteral("%1 %2").arg(Watched->metaObject()->className(), Watched->objectName())];
+        return false;
+    }
+};
+
+TIdle IdleFor(int Milliseconds)
+{
+    TIdle idle;
+    TTimerEvents events;
+    QEventLoop loop;
+    QTimer end;
+    events.Ignored = &end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const double before = ProcessorSeconds();
+    end.start(Milliseconds);
+    loop.exec();
+    idle.Seconds = ProcessorSeconds() - before;
+    for (auto it = events.Counts.cbegin(); it != events.Counts.cend(); ++it)
+        idle.Ticking << QStringLiteral("%1: %2 ticks").arg(it.key()).arg(it.value());
+    return idle;
+}
+
 } // namespace
 
 class TestWindowFlow : public QObject {
@@ -100,6 +157,7 @@ private slots:
     void damagedSaveIsRestoredFromItsBackups();
     void closedProfileListStepsWithoutLoading();
     void saveAllJobsOutcomeStaysReadable();
+    void idleWindowSleeps();
 
 private:
     QTemporaryDir FHome;
@@ -263,6 +321,39 @@ void TestWindowFlow::saveAllJobsOutcomeStaysReadable()
     QAccessibleInterface *status = QAccessible::queryAccessibleInterface(form.TextFader1);
     QVERIFY(status);
     QCOMPARE(status->text(QAccessible::Name), full);
+}
+
+// Beside the game, on a laptop or a Steam Deck, a window that waits for the player must not spend
+// the battery: no timer running, no thread waking, after start-up, a profile load and a search.
+void TestWindowFlow::idleWindowSleeps()
+{
+    if (ProcessorSeconds() < 0)
+        QSKIP("no processor time of the process on this platform");
+    TPlayer player(FProgramFolder.path() + "/");
+    TFormMain &form = *player.Form;
+    constexpr int kIdleMs = 6000;
+    constexpr double kBoundSeconds = 0.030;
+    const auto measure = [&form](const char *After) {
+        // The status line's blink and the learner's run belong to the work, not to the idle window.
+        QTRY_VERIFY_WITH_TIMEOUT(!form.TextFader1->Active(), 10000);
+        IdleFor(300);
+        const TIdle idle = IdleFor(kIdleMs);
+        qInfo("%s: %.3f s of processor time in %d ms idle", After, idle.Seconds, kIdleMs);
+        QStringList running;
+        for (const QAbstractAnimation *animation : form.findChildren<QAbstractAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running)
+                running << QStringLiteral("%1 of %2")
+                               .arg(animation->metaObject()->className(), animation->parent()->objectName());
+        QVERIFY2(idle.Ticking.isEmpty(), qPrintable(idle.Ticking.join(", ") + "; " + running.join(", ")));
+        QVERIFY2(idle.Seconds <= kBoundSeconds, qPrintable(QString::number(idle.Seconds)));
+    };
+    QVERIFY(player.Start());
+    measure("after start-up");
+    QVERIFY(player.PickProfile(1));
+    measure("after a profile load");
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.GeneratingRandomCargo(), 30000);
+    measure("after a random search");
 }
 
 QTEST_MAIN(TestWindowFlow)
