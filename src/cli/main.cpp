@@ -85,6 +85,7 @@ int InspectCommand(const QString &File, bool Json, QTextStream &Out, QTextStream
                         {"compatible_cargos", s.CompatibleCargos},
                         {"cargo_trailer_items", s.CargoTrailerItems},
                         {"job_offers", s.JobOffers},
+                        {"map", s.MapKey},
                         {"learnable_distances", s.LearnableDistances},
                         {"known_pairs", s.KnownPairs},
                         {"learnt_pairs", s.LearntPairs},
@@ -95,7 +96,7 @@ int InspectCommand(const QString &File, bool Json, QTextStream &Out, QTextStream
         return 0;
     }
     for (const char *key : {"form", "game_time", "last_visited_city", "companies", "company_branches", "profile_cities",
-                            "countries", "compatible_cargos", "cargo_trailer_items", "job_offers",
+                            "countries", "compatible_cargos", "cargo_trailer_items", "job_offers", "map",
                             "learnable_distances", "known_pairs", "learnt_pairs", "estimated_pairs", "unknown_pairs"}) {
         const QJsonValue v = o.value(QLatin1String(key));
         Out << key << ": " << (v.isString() ? v.toString() : QString::number(v.toInteger())) << "\n";

@@ -1,7 +1,9 @@
 #include "savegame/saveinspection.h"
 
+#include "catalogue/estimatedoffers.h"
 #include "savegame/companies.h"
 #include "savegame/gamesavelines.h"
+#include "savegame/mapkey.h"
 #include "savegame/profilesession.h"
 #include "savegame/savegamecargos.h"
 #include "savegame/siidecryption.h"
@@ -101,6 +103,15 @@ TSaveInspection InspectSave(const QString &FileName, TCatalogue &Catalogue, cons
     result.GameTime = timeAndCity.GameTime;
     result.LastVisitedCity = timeAndCity.LastVisitedCity;
 
+    // The map of the save's profile, when the save lies in one; what the save would teach that map
+    // is told before its own offers go over the table, as a load puts them.
+    result.MapKey = ProfileMapKey(ProfileFolderOfSave(FileName));
+    Catalogue.Distances.UseMap(result.MapKey);
+    if (const auto before = Catalogue.Distances.Snapshot())
+        result.LearnableDistances = int(CollectUnknownDistances(save, *before).size());
+    Catalogue.Distances.UseMap(result.MapKey,
+                               SummariseOffers(CollectOfferedDistances(
+                                   save, nullptr, TEstimatedOffers::Read(Catalogue.Distances.UserFolder()))));
     Catalogue.Distances.ResetDistanceDeactivation();
     const auto table = Catalogue.Distances.Snapshot();
     Catalogue.Countries.LoadCountriesToDataClasses(save.Lines(), table.get(), nullptr);
@@ -118,10 +129,8 @@ TSaveInspection InspectSave(const QString &FileName, TCatalogue &Catalogue, cons
 
     for (int i = save.FindLineFrom(u"job_offer_data : ", 0); i >= 0; i = save.FindLineFrom(u"job_offer_data : ", i + 1))
         ++result.JobOffers;
-    if (table) {
-        result.LearnableDistances = int(CollectUnknownDistances(save, *table).size());
+    if (table)
         CountDistanceSources(Catalogue.Countries, *table, result);
-    }
     result.Ok = true;
     return result;
 }

@@ -27,7 +27,8 @@ struct TSaveInspection {
     int CompatibleCargos = 0;
     int CargoTrailerItems = 0;
     int JobOffers = 0;
-    int LearnableDistances = 0; // pairs of cities the learner would take from the save
+    QString MapKey;             // the map of the save's profile (catalogue/mapknowledge.h)
+    int LearnableDistances = 0; // pairs of cities the save would teach its map
     // Over all ordered pairs of two different cities the player can compose from this save: where
     // their distance comes from.
     int KnownPairs = 0;     // the compiled table

@@ -13,13 +13,18 @@
 
 namespace kvn {
 
-// Walks the company units and their job offers and collects, once per pair of cities and with the
-// shortest distance the save offers for it, every pair that the table lacks or knows only with an
-// unknown distance, and every compiled pair whose distance none of the save's offers confirms (the
-// player's game wins over the compiled table). Pairs already learnt stay as they are. Offers in
-// Skip (keys of TEstimatedOffers: written by this program with an estimated distance) are passed
-// over. Company units and offer units are found through the save's index, so the walk is linear
-// in the size of the save. Returns what was collected so far when Stop is set.
+// Walks the company units and their job offers and collects every offer's departure, target,
+// distance and ferry time, in the save's order. Offers in Skip (keys of TEstimatedOffers: written
+// by this program with an estimated distance) and implausible ones (0 km, the unknown marker, more
+// than any road, a city to itself) are passed over. Company units and offer units are found
+// through the save's index, so the walk is linear in the size of the save. Returns what was
+// collected so far when Stop is set.
+std::vector<TLearnedDistance> CollectOfferedDistances(const TGameSaveLines &Save, TStopFlag Stop = nullptr,
+                                                      const QSet<QString> &Skip = {});
+
+// What the save would teach the table: once per pair of cities, with the shortest distance the
+// save offers for it, every pair that the table lacks, knows only with an unknown distance, or
+// knows with a distance none of the save's offers has.
 std::vector<TLearnedDistance> CollectUnknownDistances(const TGameSaveLines &Save, const TDistanceTable &Table,
                                                       TStopFlag Stop = nullptr, const QSet<QString> &Skip = {});
 
@@ -33,6 +38,10 @@ struct TOtherSaves {
     QStringList ProfileFolders; // every profile found; their "save/<name>/game.sii" are read
     QString LoadedSave;         // the loaded quick-save, already read from memory
     QString DecrypterFolder;    // where SII_Decrypt.exe lies, for saves that are not plain text
+    // The loaded save's map (empty: the map in use) and when it was made (seconds since 1970).
+    // Every other save teaches the map of its own profile, dated by its own time.
+    QString LoadedMapKey;
+    qint64 LoadedSaveTime = 0;
 };
 
 class TGetUnkownDistances : public QThread {
@@ -59,14 +68,14 @@ public:
 
 signals:
     // Emitted from the learner's thread after the new table is in place, once per save that
-    // taught something.
+    // taught the map in use something.
     void DistancesLearned(int AddedPairs);
 
 protected:
     void run() override;
 
 private:
-    bool HandOver(const std::vector<TLearnedDistance> &Collected);
+    bool HandOver(const QString &MapKey, const std::vector<TLearnedDistance> &Collected, qint64 SaveTime);
     void LearnFromOtherSaves(const QSet<QString> &Skip);
 
     TGameSaveLines FLines;
