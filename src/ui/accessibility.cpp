@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 
 namespace kvn {
@@ -69,14 +70,43 @@ private:
 // Qt's own interface names a filled drop-down list on Linux by its current entry and an empty
 // one by the title of its group, so two lists of a row read the same; and it offers no focus
 // action, so assistive technology cannot move the focus there.
-class TAccessibleComboBox : public QAccessibleWidget {
+// The name is the list's label ("Departure city"); the chosen entry is its value, its text (the
+// text interface, which AT-SPI passes on where a value of words has no place) and the selected item
+// of its entries.
+class TAccessibleComboBox : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TAccessibleComboBox(QComboBox *Box) : QAccessibleWidget(Box, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    // The chosen entry as text, read only.
+    QString text(int Start, int End) const override { return Chosen().mid(Start, End - Start); }
+    int characterCount() const override { return int(Chosen().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int *Start, int *End) const override { *Start = *End = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int Offset, int *Start, int *End) const override
+    {
+        *Start = *End = Offset;
+        return QString();
+    }
 
     QString text(QAccessible::Text Kind) const override
     {
         if (Kind == QAccessible::Value)
-            return Box()->currentText();
+            return Chosen();
         if (Kind == QAccessible::Accelerator)
             return QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
         if (Kind == QAccessible::Name && Box()->accessibleName().isEmpty())
@@ -126,6 +156,11 @@ public:
 
 private:
     QComboBox *Box() const { return static_cast<QComboBox *>(widget()); }
+    QString Chosen() const
+    {
+        const QVariant shown = Box()->currentData(Qt::AccessibleTextRole);
+        return shown.isValid() ? shown.toString() : Box()->currentText();
+    }
 };
 
 // The status line: a status bar whose name is every message it holds, in full, whatever the
@@ -159,6 +194,26 @@ QAccessibleInterface *WindowInterfaces(const QString &ClassName, QObject *Object
 }
 
 } // namespace
+
+void AnnounceChosenEntry(QComboBox *Box)
+{
+    QObject::connect(Box, &QComboBox::currentIndexChanged, Box, [Box](int Index) {
+        // The entries' own view shows the chosen one as selected, also while the list is closed.
+        if (QAbstractItemView *view = Box->view(); view && view->selectionModel()) {
+            const QModelIndex entry = Box->model()->index(Index, Box->modelColumn(), Box->rootModelIndex());
+            if (entry.isValid())
+                view->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+            else
+                view->selectionModel()->clearSelection();
+        }
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent value(Box, Box->currentText());
+            QAccessible::updateAccessibility(&value);
+            QAccessibleTextUpdateEvent text(Box, 0, QString(), Box->currentText());
+            QAccessible::updateAccessibility(&text);
+        }
+    });
+}
 
 void InstallAccessibleInterfaces()
 {

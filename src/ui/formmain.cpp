@@ -253,6 +253,8 @@ void TFormMain::CreateWidgets()
         const QByteArray name = "JvHTLabel" + QByteArray::number(i + 1);
         *previewLabels[i] = Make<QLabel>(GroupBox5, name.constData(), 16, previewTops[i], 549, 17);
         (*previewLabels[i])->setTextFormat(Qt::RichText);
+        (*previewLabels[i])->setWordWrap(true);
+        (*previewLabels[i])->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     Button8 = Make<QPushButton>(GroupBox5, "Button8", 16, 347, 166, 25);
     Button3 = Make<QPushButton>(GroupBox5, "Button3", 428, 347, 137, 25);
@@ -517,8 +519,11 @@ void TFormMain::SetCustomWeightEnabled(bool Enabled)
 
 void TFormMain::ClearPreviewLabels()
 {
-    for (QLabel *label : {JvHTLabel1, JvHTLabel2, JvHTLabel3, JvHTLabel4, JvHTLabel5})
+    // An empty line is hidden too: a screen reader would otherwise read it under the group's title.
+    for (QLabel *label : {JvHTLabel1, JvHTLabel2, JvHTLabel3, JvHTLabel4, JvHTLabel5}) {
         label->clear();
+        label->hide();
+    }
 }
 
 void TFormMain::paintEvent(QPaintEvent *Event)

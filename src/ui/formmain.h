@@ -272,6 +272,8 @@ public:
     void ClearAllComboBoxes();
     // The preview of the selected job in JvHTLabel1..5; SliderAsked keeps the slider's position.
     void AssembleJobPreview(bool SliderAsked = false);
+    // Places the preview lines one below the other, each as tall as its wrapped text.
+    void LayOutPreviewLines();
     // "Add job" and "Save all jobs".
     void Button3Click();
     void Button5Click();

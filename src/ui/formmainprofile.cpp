@@ -287,7 +287,15 @@ void TFormMain::RunProfilePreselection()
         ComboBoxCountryChange(ComboBox5, true);
     }
     ComboBoxCountryChange(ComboBox2, true);
-    ComboBox8->setCurrentIndex(ComboBox8->count() > 0 ? 0 : -1);
+    // The first cargo the save offers: a greyed one would leave "Add job" disabled.
+    int cargo = ComboBox8->count() > 0 ? 0 : -1;
+    for (int i = 0; i < ComboBox8->count(); ++i)
+        if (const auto *info = ItemPointer<TCargoInfo>(ComboBox8, i, kCargoInfoRole);
+            info && info->SavegameCompatibleCargo()) {
+            cargo = i;
+            break;
+        }
+    ComboBox8->setCurrentIndex(cargo);
     ComboBox9->setEnabled(true);
     ComboBoxCargoChange(ComboBox8);
     ComboBox10->setCurrentIndex(0);

@@ -19,6 +19,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -264,6 +265,34 @@ TOwnerDrawnList::TOwnerDrawnList(QComboBox *Combo, TEntryLookFunction LookFor)
     FCombo->setItemDelegate(this);
     FCombo->installEventFilter(this);
     FCombo->setStyle(DropDownListStyle());
+    // Screen readers read the entries as they are drawn, not by the item texts behind them (a
+    // trailer's definition token); worked out once the filling of the list is done.
+    QAbstractItemModel *model = FCombo->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TOwnerDrawnList::NameEntriesLater);
+    connect(model, &QAbstractItemModel::modelReset, this, &TOwnerDrawnList::NameEntriesLater);
+}
+
+void TOwnerDrawnList::NameEntriesLater()
+{
+    if (FNamingPending)
+        return;
+    FNamingPending = true;
+    QTimer::singleShot(0, this, &TOwnerDrawnList::NameEntries);
+}
+
+void TOwnerDrawnList::NameEntries()
+{
+    FNamingPending = false;
+    for (int row = 0; row < FCombo->count(); ++row) {
+        const TListEntryLook look = FLookFor(row, false);
+        QString name = look.Line1;
+        if (!look.SingleLine && !look.Line2.isEmpty())
+            name += QStringLiteral(", ") + look.Line2;
+        if (!look.Drawn || name.isEmpty())
+            name = FCombo->itemText(row);
+        if (FCombo->itemData(row, Qt::AccessibleTextRole).toString() != name)
+            FCombo->setItemData(row, name, Qt::AccessibleTextRole);
+    }
 }
 
 void TOwnerDrawnList::paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const

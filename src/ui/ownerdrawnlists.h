@@ -98,6 +98,9 @@ public:
     // Installs itself on Combo; Combo owns it.
     TOwnerDrawnList(QComboBox *Combo, TEntryLookFunction LookFor);
 
+    // Gives every entry the words it is drawn with as its accessible text.
+    void NameEntries();
+
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
     QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
 
@@ -106,6 +109,8 @@ protected:
 
 private:
     void PaintClosedField();
+    void NameEntriesLater();
+    bool FNamingPending = false;
 
     QComboBox *FCombo;
     TEntryLookFunction FLookFor;
