@@ -236,7 +236,8 @@ void TestPlayerFlow::pickProfilePresetsLastCity()
     QCOMPARE(form.ComboBox2->itemText(0), QString("All countries"));
     QCOMPARE(form.ComboBox2->currentIndex(), 0);
     QVERIFY(form.ComboBox3->count() > 0);
-    QCOMPARE(form.ComboBox8->currentIndex(), 0);
+    // The first cargo the save offers, so that "Add job" can be pressed at once.
+    QCOMPARE(form.ComboBox8->currentIndex(), player.FirstCompatibleCargo());
     QCOMPARE(form.ComboBox10->currentIndex(), 0);
     for (int i = 0; i < form.ComboBox8->count(); ++i) {
         const auto *cargo = ItemPointer<TCargoInfo>(form.ComboBox8, i, kCargoInfoRole);
@@ -280,7 +281,7 @@ void TestPlayerFlow::countriesFillCitiesAndCompanies()
     QVERIFY(form.ComboBox4->count() > 0);
     for (int i = 0; i < form.ComboBox4->count(); ++i)
         QVERIFY(player.State.Session.CompanyList().FindCompany(form.ComboBox4->itemText(i))->HasCity(city));
-    QVERIFY(form.Button3->isEnabled() == (player.FirstCompatibleCargo() == 0));
+    QVERIFY(form.Button3->isEnabled());
 
     // A country the catalogue has no city of: both lists empty, no job.
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
