@@ -225,8 +225,8 @@ TLearntDistances TLearntDistances::Parse(const QByteArray &Bytes, qint64 Now, TR
         qint64 km = 0;
         qint64 ferry = 0;
         qint64 time = 0;
-        if (f.size() < 5 || !ParseInt64(f[2], km) || !ParseInt64(f[3], ferry) || !ParseInt64(f[4], time) ||
-            km > kMaxPlausibleKm || ferry < -1 || time < 0 ||
+        if (f.size() < 5 || !ParseInt64(f[2], km) || !ParseInt64(f[3], ferry) || !ParseInt64(f[4], time) || km < 1 ||
+            km > kMaxPlausibleKm || ferry < -1 || ferry > kMaxPlausibleFerryMinutes || time < 0 ||
             !IsPlausibleOffer(f[0].toString(), f[1].toString(), std::int32_t(km), std::int32_t(ferry))) {
             ++report.Rejected;
             continue;
@@ -485,6 +485,7 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
         return result;
     result.KM = estimate;
     result.Source = TDistanceSource::Estimated;
+    result.FromLocatedCity = FPositions->IsLocated(a) || FPositions->IsLocated(b);
     QString countryA = FPositions->CountryOf(a);
     QString countryB = FPositions->CountryOf(b);
     if (countryB < countryA)
@@ -493,6 +494,17 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
     result.MayCrossWater =
         result.NeedsFerry || countryA.isEmpty() || FFerryCountries.contains(std::make_pair(countryA, countryB));
     return result;
+}
+
+std::shared_ptr<const TDistanceTable>
+TDistanceTable::WithPositions(std::shared_ptr<const TCityPositions> Positions) const
+{
+    auto table = std::make_shared<TDistanceTable>(*this);
+    table->FPositions = std::move(Positions);
+    table->FFerryCountries.clear();
+    if (table->FPositions)
+        table->FindFerryCountries();
+    return table;
 }
 
 TDistanceCoverage TDistanceTable::Coverage(bool WithEstimable) const
@@ -616,7 +628,30 @@ std::shared_ptr<const TCityPositions> TDistances::Positions()
     if (!FPositions)
         FPositions = TCityPositions::FromLines(CatalogueLines(QStringLiteral("CityPositions"), false),
                                                CatalogueLines(QStringLiteral("Countries"), true));
+    return FLocated.empty() ? FPositions : TCityPositions::WithLocated(*FPositions, FLocated);
+}
+
+std::shared_ptr<const TCityPositions> TDistances::CompiledPositions()
+{
+    QMutexLocker rebuild(&FRebuildMutex);
+    Positions();
     return FPositions;
+}
+
+void TDistances::UseLocatedCities(const std::vector<TLocatedCity> &Located)
+{
+    QMutexLocker rebuild(&FRebuildMutex);
+    FLocated = Located;
+    const auto positions = Positions();
+    auto table = Snapshot()->WithPositions(positions);
+    QMutexLocker lock(&FSnapshotMutex);
+    FTable = std::move(table);
+}
+
+std::vector<TLocatedCity> TDistances::LocatedCities() const
+{
+    QMutexLocker rebuild(&FRebuildMutex);
+    return FLocated;
 }
 
 std::shared_ptr<const TDistanceTable> TDistances::CompiledTable()

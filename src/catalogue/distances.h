@@ -14,6 +14,7 @@
 // that is half emptied or half filled.
 #pragma once
 
+#include "catalogue/citylocator.h"
 #include "catalogue/citypositions.h"
 #include "shared/encoding.h"
 
@@ -91,6 +92,8 @@ struct TDistanceDataResult {
     // An estimate between cities whose countries are linked by a ferry somewhere: the route may
     // cross water, which the estimate cannot tell.
     bool MayCrossWater = false;
+    // An estimate for which one of the cities was placed from job offers, not from the map's data.
+    bool FromLocatedCity = false;
 
     bool IsEstimate() const { return Source == TDistanceSource::Estimated; }
 };
@@ -203,6 +206,8 @@ public:
     // The first entry in table order of either direction (exact names), or none; no estimate.
     const TDistanceData *FindEitherWay(const QString &Departure, const QString &Destination) const;
     const TCityPositions *Positions() const { return FPositions.get(); }
+    // The same distances, estimated from other positions (no new parse of the lines).
+    std::shared_ptr<const TDistanceTable> WithPositions(std::shared_ptr<const TCityPositions> Positions) const;
     void ResetDistanceDeactivation() const;
     // Counting the estimable pairs walks every pair of positioned cities: ask only when shown.
     TDistanceCoverage Coverage(bool WithEstimable = false) const;
@@ -301,6 +306,13 @@ public:
     TDistanceDataResult GetDistance(const QString &Departure, const QString &Destination) const;
     void ResetDistanceDeactivation() const;
 
+    // The positions of the map's data, without any located city.
+    std::shared_ptr<const TCityPositions> CompiledPositions();
+    // Estimates use these located cities from now on, besides the map's positions (a city the
+    // map's data places keeps that place). Swaps in a table at once.
+    void UseLocatedCities(const std::vector<TLocatedCity> &Located);
+    std::vector<TLocatedCity> LocatedCities() const;
+
 private:
     QStringList CompiledLines();
     std::shared_ptr<const TCityPositions> Positions();
@@ -317,6 +329,7 @@ private:
     QStringList FCompiledLines;
     bool FCompiledLinesSet = false;
     std::shared_ptr<const TCityPositions> FPositions;
+    std::vector<TLocatedCity> FLocated;
     std::shared_ptr<const TDistanceTable> FCompiledTable;
     QString FMapKey;
     TLearntDistances FSaveOffers;

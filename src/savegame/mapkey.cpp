@@ -46,8 +46,11 @@ QStringList Words(const QString &Name)
 
 bool IsMapWord(const QString &Word)
 {
-    if (Word == QLatin1String("map") || (Word.endsWith(QLatin1String("map")) && Word != QLatin1String("minimap")))
-        return true;
+    return Word == QLatin1String("map") || (Word.endsWith(QLatin1String("map")) && Word != QLatin1String("minimap"));
+}
+
+bool IsKnownMapModWord(const QString &Word)
+{
     for (const char *known : kKnownMapMods)
         if (Word == QLatin1String(known))
             return true;
@@ -72,10 +75,14 @@ QString FamilyOf(const TActiveMod &Mod)
 
 bool IsMapMod(const TActiveMod &Mod)
 {
-    for (const QString &name : {Mod.Package, Mod.DisplayName})
-        for (const QString &word : Words(name))
-            if (IsMapWord(word))
-                return true;
+    // A known map mod by its package only: many small mods name the map they are made for in
+    // their shown name ("ProMods 2.60 Convoy Mode Support").
+    for (const QString &word : Words(Mod.Package))
+        if (IsMapWord(word) || IsKnownMapModWord(word))
+            return true;
+    for (const QString &word : Words(Mod.DisplayName))
+        if (IsMapWord(word))
+            return true;
     return false;
 }
 

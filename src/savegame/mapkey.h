@@ -1,13 +1,13 @@
 // The map a profile plays on, as a key for the knowledge kept per map (catalogue/mapknowledge.h),
 // and the time a save was made, which dates what is learnt from it.
 //
-// A map mod is told by its names: a mod whose package or shown name has the word "map" in it, or a
-// word ending in "map" ("promods-map-v277", "RusMap-def", "ProMods Middle-East Add-on (Def & Map
-// Package)"), or that belongs to a known map mod without such a word ("roextended"). Reading each
-// mod's archive for map data would need the mod's files, which a profile copied from elsewhere or
-// a player without the game installed does not have; the names are in every profile.sii. Telling a
-// cosmetic mod with "map" in its name for a map mod costs only sharing: that profile learns in a
-// table of its own.
+// A map mod is told by its names: a mod whose package or shown name has the word "map" in it, or
+// a word ending in "map" ("promods-map-v277", "RusMap-def", "ProMods Middle-East Add-on (Def & Map
+// Package)"), or whose package belongs to a known map mod ("promods-def-v277", "roextended").
+// Reading each mod's archive for map data would need the mod's files, which a profile copied from
+// elsewhere or a player without the game installed does not have; the names are in every
+// profile.sii. Telling a cosmetic mod with "map" in its name for a map mod costs only sharing: that
+// profile learns in a table of its own.
 #pragma once
 
 #include "savegame/gamemods.h"

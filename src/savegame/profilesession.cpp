@@ -5,6 +5,7 @@
 #include "lang/languages.h"
 #include "lang/textformat.h"
 #include "savegame/backup.h"
+#include "savegame/citylocating.h"
 #include "savegame/mapkey.h"
 #include "savegame/saveinspection.h"
 #include "savegame/siidecryption.h"
@@ -204,6 +205,8 @@ TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadCont
                     FMapKey = ProfileMapKey(profile->ProfilePath().isEmpty() ? ProfileFolderOfSave(game)
                                                                              : profile->ProfilePath());
                     FSaveTime = SaveTimeOf(game);
+                    // The cities this map's saves placed before, until the learner places them anew.
+                    UseRememberedCities(catalogue.Distances, FMapKey);
                     catalogue.Distances.UseMap(FMapKey, SummariseOffers(CollectOfferedDistances(
                                                             FGameSaveLines, nullptr,
                                                             TEstimatedOffers::Read(catalogue.Distances.UserFolder()))));
@@ -305,10 +308,11 @@ void TProfileSession::StartUnknownDistancesThread(TProfileLoadContext &Context)
         others.ProfileFolders << FProfileList.At(i)->ProfilePath();
     if (FCurrentProfile)
         others.LoadedSave = FCurrentProfile->GameFilePath();
-    others.LoadedMapKey = FMapKey;
-    others.LoadedSaveTime = FSaveTime;
     others.DecrypterFolder = QFileInfo(Context.Decrypter.DecrypterPath()).path();
     FLearner = std::make_unique<TGetUnkownDistances>(FGameSaveLines, catalogue->Distances, std::move(others));
+    FLearner->SetLoadedSave(FMapKey, FSaveTime);
+    if (FCurrentProfile)
+        FLearner->SetCityLocating(FMapKey, FSaveTime);
     // Delivered on the main thread (the thread object lives there), after the table was swapped.
     QObject::connect(FLearner.get(), &TGetUnkownDistances::DistancesLearned, FLearner.get(), [this, catalogue](int) {
         if (const auto table = catalogue->Distances.Snapshot())

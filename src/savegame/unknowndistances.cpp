@@ -2,6 +2,7 @@
 
 #include "catalogue/estimatedoffers.h"
 #include "savegame/mapkey.h"
+#include "savegame/offerdistances.h"
 #include "savegame/savestructure.h"
 #include "savegame/siidecryption.h"
 #include "shared/strings.h"
@@ -207,12 +208,33 @@ void TGetUnkownDistances::run()
     const QSet<QString> skip = TEstimatedOffers::Read(FDistances.UserFolder());
     // The loaded save first: its pairs are the ones the player is about to use.
     const std::vector<TLearnedDistance> collected = CollectOfferedDistances(FLines, &FStop, skip);
+    LocateCities();
     FLines.Clear();
     FCollected = int(collected.size());
-    const QString mapKey = FOthers.LoadedMapKey.isEmpty() ? FDistances.MapKey() : FOthers.LoadedMapKey;
-    if (!HandOver(mapKey, collected, FOthers.LoadedSaveTime) || FStop.load())
+    const QString mapKey = FLoadedMapKey.isEmpty() ? FDistances.MapKey() : FLoadedMapKey;
+    if (!HandOver(mapKey, collected, FLoadedSaveTime) || FStop.load())
         return;
     LearnFromOtherSaves(skip);
+}
+
+void TGetUnkownDistances::SetCityLocating(const QString &MapKey, qint64 SaveTime)
+{
+    FLocateCities = true;
+    FMapKey = MapKey;
+    FSaveTime = SaveTime;
+}
+
+void TGetUnkownDistances::LocateCities()
+{
+    // Only the loaded save: it is the one whose map is known. A few hundred ms on a big map.
+    if (!FLocateCities || FStop.load())
+        return;
+    const std::vector<TLocatorOffer> offers = ReadOfferDistances(FLines.Lines(), &FStop);
+    if (FStop.load())
+        return;
+    FCityLocating = LocateAndRememberCities(FDistances, offers, FMapKey, FSaveTime, &FStop);
+    if (FCityLocating.Located > 0 && !FStop.load())
+        emit DistancesLearned(0);
 }
 
 void TGetUnkownDistances::LearnFromOtherSaves(const QSet<QString> &Skip)

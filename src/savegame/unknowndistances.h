@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalogue/distances.h"
+#include "savegame/citylocating.h"
 #include "savegame/gamesavelines.h"
 #include "savegame/savesread.h"
 
@@ -38,10 +39,6 @@ struct TOtherSaves {
     QStringList ProfileFolders; // every profile found; their "save/<name>/game.sii" are read
     QString LoadedSave;         // the loaded quick-save, already read from memory
     QString DecrypterFolder;    // where SII_Decrypt.exe lies, for saves that are not plain text
-    // The loaded save's map (empty: the map in use) and when it was made (seconds since 1970).
-    // Every other save teaches the map of its own profile, dated by its own time.
-    QString LoadedMapKey;
-    qint64 LoadedSaveTime = 0;
 };
 
 class TGetUnkownDistances : public QThread {
@@ -53,6 +50,15 @@ public:
     TGetUnkownDistances(const TGameSaveLines &Lines, TDistances &Distances, TOtherSaves Others = {},
                         QObject *Parent = nullptr);
     ~TGetUnkownDistances() override;
+
+    // The loaded save's map (unset: the map in use) and when it was made (seconds since 1970; unset:
+    // undated). Every other save teaches the map of its own profile, dated by its own time. Call
+    // before start().
+    void SetLoadedSave(const QString &MapKey, qint64 SaveTime)
+    {
+        FLoadedMapKey = MapKey;
+        FLoadedSaveTime = SaveTime;
+    }
 
     // Asks the run to end; it does within one step (or once the decrypter is done with the save
     // it converts) and then hands nothing more over.
@@ -66,6 +72,12 @@ public:
     // Safe to call while the run goes on.
     TSavesLearning Learning() const;
 
+    // The loaded save's offers also place the cities without a position, remembered for the map
+    // MapKey; SaveTime (seconds since 1970) dates them. Call before start().
+    void SetCityLocating(const QString &MapKey, qint64 SaveTime);
+    // After the run: what locating did.
+    const TCityLocating &CityLocating() const { return FCityLocating; }
+
 signals:
     // Emitted from the learner's thread after the new table is in place, once per save that
     // taught the map in use something.
@@ -77,10 +89,13 @@ protected:
 private:
     bool HandOver(const QString &MapKey, const std::vector<TLearnedDistance> &Collected, qint64 SaveTime);
     void LearnFromOtherSaves(const QSet<QString> &Skip);
+    void LocateCities();
 
     TGameSaveLines FLines;
     TDistances &FDistances;
     TOtherSaves FOthers;
+    QString FLoadedMapKey;
+    qint64 FLoadedSaveTime = 0;
     std::atomic<bool> FStop{false};
     int FCollected = 0;
     bool FHandedOver = false;
@@ -90,6 +105,10 @@ private:
     std::atomic<int> FSavesAlreadyRead{0};
     std::atomic<int> FSavesSkipped{0};
     std::atomic<int> FPairsAdded{0};
+    bool FLocateCities = false;
+    QString FMapKey;
+    qint64 FSaveTime = 0;
+    TCityLocating FCityLocating;
 };
 
 } // namespace kvn

@@ -305,12 +305,14 @@ private slots:
                                  "l,m,50,0\n"
                                  "\xff\xfe,n,20,0,1\n"
                                  "o,p,40000,0,1\n"
+                                 "s,t,20,90000100000,1\n" // numbers beyond 32 bits are not cut down to fit
+                                 "u,v,-4294967000,0,1\n"
                                  "q,r,40,0,1"; // no line end: still whole
         TLearntDistances::TReadReport report;
         const TLearntDistances read = TLearntDistances::Parse(bytes, now, &report);
         QVERIFY(report.NewerFormat);
         QCOMPARE(report.FutureTimes, 1);
-        QCOMPARE(report.Rejected, 6);
+        QCOMPARE(report.Rejected, 8);
         QCOMPARE(read.Count(), 4);
         QCOMPARE(read.Find("b", "a")->KM, 100);
         QCOMPARE(read.Find("c", "d")->FerryTime, 30);

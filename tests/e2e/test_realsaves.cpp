@@ -382,7 +382,7 @@ private slots:
         };
         const QHash<QString, QString> before = answers();
 
-        TGetUnkownDistances learner(TGameSaveLines(), distances, {{profile}, QString(), FBin, StandardMapKey(), 0});
+        TGetUnkownDistances learner(TGameSaveLines(), distances, {{profile}, QString(), FBin});
         learner.start();
         QVERIFY(learner.wait(300000));
         QCOMPARE(learner.Learning().SavesRead, 1);
@@ -392,17 +392,21 @@ private slots:
         // The ProMods profile's table answers with its own save's offers.
         distances.UseMap(QStringLiteral("ets2-promods"));
         const auto table = distances.Snapshot();
-        int differing = 0;
+        // Of the pairs the standard map knows (compiled or learnt), how many ProMods answers otherwise.
+        int known = 0, differing = 0;
         for (const TOfferedDistance &pair : promodsOffers) {
             const TDistanceDataResult d = table->GetDistance(pair.Departure, pair.Target);
             QVERIFY2(pair.Offered.contains(d.KM), qPrintable(pair.Departure + "-" + pair.Target));
-            differing += before.value(pair.Departure + u'-' + pair.Target) !=
-                                 QStringLiteral("%1/%2/%3").arg(d.KM).arg(d.FerryTime).arg(int(d.Source))
-                             ? 1
-                             : 0;
+            const QStringList standardAnswer = before.value(pair.Departure + u'-' + pair.Target).split(u'/');
+            const int source = standardAnswer.value(2).toInt();
+            if (source != int(TDistanceSource::Compiled) && source != int(TDistanceSource::Learnt))
+                continue;
+            ++known;
+            differing += standardAnswer.value(0).toInt() != d.KM ? 1 : 0;
         }
-        qInfo("ProMods save: %d pairs offered, %d learnt into its map, %d answered differently from the standard map",
-              int(promodsOffers.size()), learner.Learning().PairsAdded, differing);
+        qInfo("ProMods save: %d pairs offered, %d learnt into its own map; of %d pairs the standard map knows, "
+              "%d have another distance on ProMods and kept theirs on the standard map",
+              int(promodsOffers.size()), learner.Learning().PairsAdded, known, differing);
     }
 
     // A generated profile in the game's current form (encrypted binary save, encrypted text

@@ -2,6 +2,7 @@
 #include "savegen.h"
 
 #include "catalogue/estimatedoffers.h"
+#include "catalogue/mapknowledge.h"
 #include "savegame/mapkey.h"
 #include "savegame/savesread.h"
 #include "savegame/unknowndistances.h"
@@ -117,6 +118,62 @@ private slots:
         const TReadSavesIndex again = TReadSavesIndex::Parse(index.Serialise());
         QCOMPARE(again.Serialise(), index.Serialise());
         QCOMPARE(TReadSavesIndex::Parse(QByteArray(TReadSavesIndex::kMaxFileBytes + 1, '1')).Count(), 0);
+    }
+
+    // The map of a profile: the game plus its map mods, each family once, without versions.
+    void mapKeyOfAProfile_data()
+    {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<QStringList>("mods"); // "package|shown name"
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no mods") << "ets2" << QStringList{} << "ets2";
+        QTest::newRow("mods that are no maps")
+            << "ets2"
+            << QStringList{"mod_workshop_package.0000000042E7C80F|Real European Gas Stations Reloaded",
+                           "winter_physics|winter_physics", "minimap_fix|Realistic Minimap",
+                           "mod_workshop_package.000000009D35FCCD|ProMods 2.60 Convoy Mode Support"}
+            << "ets2";
+        QTest::newRow("promods") << "ets2"
+                                 << QStringList{"promods-assets-v277|ProMods Assets Package",
+                                                "promods-map-v277|ProMods Map Package",
+                                                "promods-def-v277|ProMods Definition Package"}
+                                 << "ets2-promods";
+        QTest::newRow("another promods version keeps its map")
+            << "ets2" << QStringList{"promods-map-v260|ProMods Map Package"} << "ets2-promods";
+        QTest::newRow("promods and rusmap, any order")
+            << "ets2"
+            << QStringList{"RusMap-map_v2.43.1|RusMap Map_v2.43.1", "promods-me-defmap-v260|ProMods Middle-East",
+                           "promods-map-v260|ProMods Map Package"}
+            << "ets2-promods-rusmap";
+        QTest::newRow("a workshop map") << "ats" << QStringList{"mod_workshop_package.00000000962CC210|Background Map"}
+                                        << "ats-w2519515664";
+        QTest::newRow("a game key that is no key") << "../x" << QStringList{} << "ets2";
+    }
+    void mapKeyOfAProfile()
+    {
+        QFETCH(QString, game);
+        QFETCH(QStringList, mods);
+        QFETCH(QString, key);
+        std::vector<TActiveMod> active;
+        for (const QString &mod : mods)
+            active.push_back({mod.section(u'|', 0, 0), mod.section(u'|', 1)});
+        QCOMPARE(MapKeyOf(game, active), key);
+        QVERIFY(IsSafeMapKey(key));
+    }
+
+    void aLongMapKeyStaysShort()
+    {
+        std::vector<TActiveMod> active;
+        for (int i = 0; i < 30; ++i)
+            active.push_back({QString(QChar('a' + i % 26)) + QChar('a' + i / 26) + QStringLiteral("map-v1"), {}});
+        const QString key = MapKeyOf(QStringLiteral("ets2"), active);
+        QVERIFY(key.size() <= 64);
+        QVERIFY(IsSafeMapKey(key));
+        active.pop_back();
+        QVERIFY(MapKeyOf(QStringLiteral("ets2"), active) != key);
+        QCOMPARE(MapKnowledgeFolder(QStringLiteral("/u"), QStringLiteral("../up")), QString());
+        QCOMPARE(MapKnowledgeFolder(QStringLiteral("/u"), QStringLiteral("ets2-promods")),
+                 QStringLiteral("/u/maps/ets2-promods"));
     }
 
     // Saves of two profiles, newest first after the loaded one; encrypted ones through a decoded
