@@ -107,13 +107,14 @@ bool TrailerAllowedInCountry(const TTrailerDefinitionData &Trailer, const QStrin
 
 QString CountryBoundTrailerKind(const TTrailerDefinitionData &Trailer, const TLanguageTexts &Texts)
 {
-    const QString andWord = Texts.Text(TLangText::LabelJobPreviewAnd);
-    QString kind = (Trailer.IsDoubleTrailer() ? QStringLiteral("double") : QString()) + QStringLiteral(" ") + andWord +
-                   QStringLiteral("  ") + Texts.Text(TLangText::LabelJobPreviewCountryBound) + QStringLiteral(" ");
-    kind = TrimControl(kind);
-    if (!andWord.isEmpty() && kind.startsWith(andWord))
-        kind.remove(0, andWord.size());
-    return kind;
+    // "double and country bound" or "country bound", one space between the words, so that the
+    // question reads "a country bound trailer".
+    QStringList words;
+    if (Trailer.IsDoubleTrailer())
+        words << QStringLiteral("double") << TrimControl(Texts.Text(TLangText::LabelJobPreviewAnd));
+    words << TrimControl(Texts.Text(TLangText::LabelJobPreviewCountryBound));
+    words.removeAll(QString());
+    return words.join(u' ');
 }
 
 TAssembledJob AssembleJob(const TJobSelection &Selection, const TCargoInfoList &Cargos, const TCountries &Countries,

@@ -75,7 +75,7 @@ TAssembledJob AssembleJob(const TJobSelection &Selection, const TCargoInfoList &
 TJobListDataSummary *AddAssembledJob(TAssembledJob &Assembled, TJobList &List, IJobListWindow *Window,
                                      const std::function<bool(const QString &Warning)> &AskTrailer);
 
-// The trailer's kind as the warning names it ("double and  country bound", "  country bound").
+// The trailer's kind as the warning names it ("double and country bound", "country bound").
 QString CountryBoundTrailerKind(const TTrailerDefinitionData &Trailer, const TLanguageTexts &Texts);
 
 // True when the trailer may be used from Country (a trailer bound to no country always may).

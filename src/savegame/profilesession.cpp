@@ -107,6 +107,7 @@ void TProfileSession::Unload()
 {
     StopUnknownDistancesThread();
     FCurrentProfile = nullptr;
+    FRefusedProfile = nullptr;
     FGameSaveLines.Clear();
     FLoadedQuickSave = TSaveFingerprint();
     FCompanyList.Clear();
@@ -131,12 +132,15 @@ TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadCont
     }
     FLoadRunning = true;
     FCurrentProfile = nullptr;
+    FRefusedProfile = nullptr;
     // The learner reads the previous save; it never outlives the profile it was started for.
     StopUnknownDistancesThread();
 
     const int count = FProfileList.Count();
+    TProfileInfo *chosen = nullptr;
     if (count > 0 && ComboIndex > 0 && ComboIndex <= count) {
         TProfileInfo *profile = FProfileList.At(ComboIndex - 1);
+        chosen = profile;
         const QString game = profile->GameFilePath();
         if (!IsExistingFile(game)) {
             result.Status = TProfileLoadStatus::NoQuickSave;
@@ -232,6 +236,7 @@ TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadCont
         }
     }
     if (!FCurrentProfile) {
+        FRefusedProfile = chosen;
         // Nothing of a failed or earlier load may be offered for the profile now selected.
         FGameSaveLines.Clear();
         FLoadedQuickSave = TSaveFingerprint();

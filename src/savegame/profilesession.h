@@ -94,6 +94,10 @@ public:
     const TProfileList &ProfileList() const { return FProfileList; }
 
     TProfileInfo *CurrentProfile() const { return FCurrentProfile; }
+    // The profile the last load was asked for and did not load (its save missing, unreadable,
+    // undecodable or damaged); null after a good load or when no profile was chosen. Its backups
+    // are what can mend it.
+    TProfileInfo *RefusedProfile() const { return FRefusedProfile; }
     bool IsProfileLoaded() const { return FCurrentProfile != nullptr; }
     bool IsProfileLoadRunning() const { return FLoadRunning; }
 
@@ -148,6 +152,7 @@ private:
 
     TProfileList FProfileList;
     TProfileInfo *FCurrentProfile = nullptr;
+    TProfileInfo *FRefusedProfile = nullptr;
     bool FLoadRunning = false;
     TGameSaveLines FGameSaveLines;
     TSaveFingerprint FLoadedQuickSave;

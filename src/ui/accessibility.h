@@ -6,7 +6,13 @@
 //   the focus when asked to.
 #pragma once
 
+class QComboBox;
+
 namespace kvn {
+
+// Tells assistive technology of every new chosen entry of Box, and shows it as the selected item
+// of the list's entries while the list is closed.
+void AnnounceChosenEntry(QComboBox *Box);
 
 // Installs the window's interfaces; idempotent. Needed before the widgets are first asked for.
 void InstallAccessibleInterfaces();

@@ -12,6 +12,7 @@
 #include "ui/versioninfo.h"
 #include "ui/widgettexts.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,11 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionProgressBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
@@ -104,6 +107,34 @@ QComboBox *MakeOwnerDrawnCombo(QWidget *Parent, const char *Name, int Left, int 
     combo->setMaxVisibleItems(kOwnerDrawnVisibleRows);
     return combo;
 }
+
+// The work bar shows work; at rest it must not move. Some styles (Fusion) animate every bar that
+// is not full, at 60 frames a second for as long as it is shown, so an idle window would never
+// sleep: at rest the bar is drawn without the style's animation, and the one running is ended.
+class TWorkBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement Element, const QStyleOption *Option, QPainter *Painter,
+                     const QWidget *Widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(Option);
+        if (Element != CE_ProgressBarContents || !bar || bar->minimum == bar->maximum || bar->progress > bar->minimum) {
+            QProxyStyle::drawControl(Element, Option, Painter, Widget);
+            return;
+        }
+        QStyleOptionProgressBar still(*bar);
+        still.styleObject = nullptr;
+        if (Widget)
+            for (QAbstractAnimation *animation :
+                 Widget->findChildren<QAbstractAnimation *>(Qt::FindDirectChildrenOnly)) {
+                // The style forgets an animation when it is destroyed and starts a new one with
+                // the next work.
+                animation->stop();
+                animation->deleteLater();
+            }
+        QProxyStyle::drawControl(Element, &still, Painter, Widget);
+    }
+};
 
 // Places an image beside a combo box, centred on the combo box's height.
 void AlignBeside(QWidget *Image, const QWidget *Combo)
@@ -222,6 +253,8 @@ void TFormMain::CreateWidgets()
         const QByteArray name = "JvHTLabel" + QByteArray::number(i + 1);
         *previewLabels[i] = Make<QLabel>(GroupBox5, name.constData(), 16, previewTops[i], 549, 17);
         (*previewLabels[i])->setTextFormat(Qt::RichText);
+        (*previewLabels[i])->setWordWrap(true);
+        (*previewLabels[i])->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     Button8 = Make<QPushButton>(GroupBox5, "Button8", 16, 347, 166, 25);
     Button3 = Make<QPushButton>(GroupBox5, "Button3", 428, 347, 137, 25);
@@ -256,7 +289,8 @@ void TFormMain::CreateWidgets()
     Edit3 = Make<QLineEdit>(this, "Edit3", 965, 658, 125, 23);
     Button11 = Make<QPushButton>(this, "Button11", 1094, 657, 92, 25);
 
-    TextFader1 = Make<TTextFader>(this, "TextFader1", 8, 651, 573, 16);
+    // Two lines tall and wrapped, so that a message of two sentences is read in the window.
+    TextFader1 = Make<TTextFader>(this, "TextFader1", 8, 637, 573, 31);
     ComboBox11 = Make<QComboBox>(this, "ComboBox11", 602, 669, 191, 21);
     ProgressBar1 = Make<QProgressBar>(this, "ProgressBar1", 8, 669, 573, 21);
     Button10 = Make<QPushButton>(this, "Button10", 808, 667, 138, 23);
@@ -305,10 +339,14 @@ void TFormMain::ConfigureWidgets()
     TextFader1->SetFadeDelay(5);
     TextFader1->SetLineDelay(80);
     TextFader1->SetRepeatCount(2);
+    TextFader1->SetWordWrap(true);
     SetTextFader(QString(), true);
 
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    auto *workBarStyle = new TWorkBarStyle();
+    workBarStyle->setParent(ProgressBar1);
+    ProgressBar1->setStyle(workBarStyle);
     ProgressBar1->setGeometry(ProgressBar1->x(), ComboBox11->y(), ProgressBar1->width(), ComboBox11->height());
 
     Image101->SetPicture(IconPicture(QStringLiteral("info"), 48));
@@ -482,8 +520,11 @@ void TFormMain::SetCustomWeightEnabled(bool Enabled)
 
 void TFormMain::ClearPreviewLabels()
 {
-    for (QLabel *label : {JvHTLabel1, JvHTLabel2, JvHTLabel3, JvHTLabel4, JvHTLabel5})
+    // An empty line is hidden too: a screen reader would otherwise read it under the group's title.
+    for (QLabel *label : {JvHTLabel1, JvHTLabel2, JvHTLabel3, JvHTLabel4, JvHTLabel5}) {
         label->clear();
+        label->hide();
+    }
 }
 
 void TFormMain::paintEvent(QPaintEvent *Event)

@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -44,6 +45,7 @@ class TWindowSlide;
 class TLayoutScaler;
 class TLoadSteps;
 struct TProfileLoadResult;
+class TProfileInfo;
 struct TProfileModsResult;
 class TTextFader;
 struct TProgramState;
@@ -166,6 +168,8 @@ protected:
     // Tab and Backtab pass over controls the player cannot see: the options strip while the
     // window is narrowed, a list covered by its empty-list note.
     bool focusNextPrevChild(bool Next) override;
+    // The closed profile list steps by keyboard without loading each profile it passes.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void FormCreate();
@@ -206,12 +210,22 @@ private:
     // Queued jobs belong to the profile they were composed for: before another profile is loaded
     // the player is asked to let them go. False (and ComboBox1 back on their profile) when not.
     bool ConfirmProfileChange();
+    // The profile list's entry of Profile (profile k is entry k + 1), 0 when it is not listed.
+    int ProfileEntry(const TProfileInfo *Profile) const;
     // The job view after the queued jobs were checked against a newly loaded save.
     void ShowQueuedJobs();
     void ShowLearnerOutcome(const TLearnerOutcome &Outcome);
     void Timer2Timer();
+    void StartSaveWatch();
+    void StopSaveWatch();
+    void SaveWatchNoticed();
+    QFileSystemWatcher *FSaveWatch = nullptr;
+    bool FSaveWatchOn = false;
     void Button4Click();
     void OpenHelpDocument();
+    // The profile whose backups the restore box offers: the loaded one, or the one whose save was
+    // refused at its load.
+    const TProfileInfo *BackupsProfile() const;
     void RefreshBackupList();
     void ComboBox11Change(int Index);
     void SyncLockedComboBox(QComboBox *ComboBox, int Lock);
@@ -235,6 +249,11 @@ public:
     bool ProfileLoadRunning() const { return FProfileLoadRunning; }
     // ComboBox1: loads the profile of the selected entry.
     void ComboBox1Change();
+    // How long the closed profile list waits after the last step of the arrow keys before it
+    // loads the profile it stopped on.
+    static constexpr int kProfileSettleMs = 700;
+    // A step through the closed profile list waits for the player to settle; Enter loads at once.
+    bool ProfileStepPending() const;
     void Reload();
     // The selection cascade; Sender is the country, city or company box of one side.
     void ComboBoxCountryChange(QComboBox *Sender, bool ForceChange);
@@ -253,6 +272,8 @@ public:
     void ClearAllComboBoxes();
     // The preview of the selected job in JvHTLabel1..5; SliderAsked keeps the slider's position.
     void AssembleJobPreview(bool SliderAsked = false);
+    // Places the preview lines one below the other, each as tall as its wrapped text.
+    void LayOutPreviewLines();
     // "Add job" and "Save all jobs".
     void Button3Click();
     void Button5Click();
@@ -274,8 +295,10 @@ public:
     void ResetAllLocks();
     void ResetCityCountryCompanyLocks(bool DestinationOnly);
 
-    // Watches the quick-save for a newer file written by the game.
+    // The save watch: the file system tells of a write to the quick-save (no polling while the
+    // window waits); Timer2 looks a moment later, once the game has finished writing.
     QTimer *Timer2 = nullptr;
+    bool SaveWatchActive() const { return FSaveWatchOn; }
 
 signals:
     // After every profile load, loaded or not, once the window shows its outcome.
@@ -287,6 +310,10 @@ private:
     TOpenUrlFunction FOpenUrl;
     // From the first step of a profile load to its end, including the window's own steps.
     bool FProfileLoadRunning = false;
+    // Set while the keyboard steps through the closed profile list: its pick waits for FProfileSettle.
+    bool FProfileKeyStep = false;
+    QTimer *FProfileSettle = nullptr;
+    void ProfileSettled();
     // A question of the window is open; the save watch must not stack a second one on it.
     bool FAsking = false;
 

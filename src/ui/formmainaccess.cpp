@@ -1,5 +1,6 @@
 // The window for a player without a mouse and for assistive technology: the tab order, which
 // controls Tab may reach, and the names screen readers give the controls.
+#include "ui/accessibility.h"
 #include "ui/clickimage.h"
 #include "ui/formmain.h"
 #include "ui/programstate.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -33,6 +35,15 @@ void TFormMain::SetUpKeyboardAccess()
         setTabOrder(order[i - 1], order[i]);
     // The window opens on step 1.
     ComboBox1->setFocus(Qt::OtherFocusReason);
+    // A list is labelled by the caption above it, and says which entry it holds.
+    const std::pair<QLabel *, QComboBox *> captions[] = {
+        {Label7, ComboBox5}, {Label8, ComboBox6},  {Label9, ComboBox7}, {Label4, ComboBox2},
+        {Label5, ComboBox3}, {Label10, ComboBox4}, {Label2, ComboBox8}, {Label12, ComboBox10},
+    };
+    for (const auto &[label, box] : captions)
+        label->setBuddy(box);
+    for (QComboBox *box : findChildren<QComboBox *>())
+        AnnounceChosenEntry(box);
 }
 
 void TFormMain::ApplyAccessibleTexts()

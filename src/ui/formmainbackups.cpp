@@ -17,20 +17,28 @@
 
 namespace kvn {
 
+const TProfileInfo *TFormMain::BackupsProfile() const
+{
+    // A save refused at its load still has its backups: restoring one is how the player mends it.
+    const TProfileSession &session = FState.Session;
+    return session.CurrentProfile() ? session.CurrentProfile() : session.RefusedProfile();
+}
+
 void TFormMain::RefreshBackupList()
 {
-    const TProfileInfo *profile = FState.Session.CurrentProfile();
+    const TProfileInfo *profile = BackupsProfile();
     const QStringList backups = profile ? ListBackups(*profile) : QStringList();
     const QSignalBlocker blocker(ComboBox11);
     ComboBox11->clear();
     ComboBox11->addItems(BackupComboItems(MainText(QStringLiteral("backup-restore-savegame")),
                                           MainText(QStringLiteral("backup-restore-delete-all-backups")), backups));
     ComboBox11->setCurrentIndex(0);
+    ComboBox11->setEnabled(profile != nullptr);
 }
 
 void TFormMain::ComboBox11Change(int Index)
 {
-    const TProfileInfo *profile = FState.Session.CurrentProfile();
+    const TProfileInfo *profile = BackupsProfile();
     if (!profile)
         return;
     const auto confirm = [this](const QString &Text) {

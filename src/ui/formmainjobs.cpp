@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 namespace kvn {
 
@@ -69,7 +70,10 @@ void TFormMain::AssembleJobPreview(bool SliderAsked)
     JvHTLabel3->setText(preview.TrailerFillText);
     JvHTLabel4->setText(preview.TrailerWeightText);
     JvHTLabel5->setText(preview.DistanceNoteText);
-    JvHTLabel5->setVisible(preview.DistanceNoteVisible);
+    for (QLabel *label : {JvHTLabel1, JvHTLabel2, JvHTLabel3, JvHTLabel4})
+        label->setVisible(!label->text().isEmpty());
+    JvHTLabel5->setVisible(preview.DistanceNoteVisible && !preview.DistanceNoteText.isEmpty());
+    LayOutPreviewLines();
     {
         // Setting the range is not the player moving the slider.
         const QSignalBlocker blocker(TrackBar1);
@@ -77,6 +81,23 @@ void TFormMain::AssembleJobPreview(bool SliderAsked)
         TrackBar1->setValue(preview.SliderPosition);
     }
     SetCustomWeightEnabled(preview.SliderEnabled);
+}
+
+void TFormMain::LayOutPreviewLines()
+{
+    // A line too long for the panel wraps, and the lines below it move down, instead of being cut
+    // at the panel's edge. The room ends above the two buttons.
+    constexpr int kDesignedTop = 227, kDesignedStep = 19, kDesignedLineHeight = 17;
+    const auto scaled = [this](int Value) { return int(std::lround(Value * FLayoutScale)); };
+    int top = scaled(kDesignedTop);
+    const int bottom = Button8->y() - scaled(2);
+    for (QLabel *label : {JvHTLabel1, JvHTLabel2, JvHTLabel3, JvHTLabel4, JvHTLabel5}) {
+        if (label->isHidden())
+            continue;
+        const int height = std::max(scaled(kDesignedLineHeight), label->heightForWidth(label->width()));
+        label->setGeometry(label->x(), top, label->width(), std::min(height, std::max(0, bottom - top)));
+        top += std::max(scaled(kDesignedStep), height + scaled(1));
+    }
 }
 
 void TFormMain::Button3Click()

@@ -125,7 +125,7 @@ void TFormMain::ReadGameAgain()
     // Like a profile load: on this thread, the window painting its progress, the player's input held.
     FProfileLoadRunning = true;
     const TFocusReturn focus = DisableKeepingFocus(ComboBox1);
-    Timer2->stop();
+    StopSaveWatch();
     FLoadSteps.LoadCatalogue(PaintedCatalogueProgress());
     LoadStepCatalogueLoaded();
     ProgressBar1->setRange(0, 100);
@@ -139,7 +139,7 @@ void TFormMain::ReadGameAgain()
     if (IsProfileLoaded() && !FWantClose)
         Reload();
     else if (IsProfileLoaded())
-        Timer2->start();
+        StartSaveWatch();
     const TCatalogueSource &source = FState.Catalogue.Source;
     TextFader1->AddLine(TTextFader::EscapeLine(FState.Texts.Format(
         TLangText::StatusCatalogueInUse,
@@ -188,6 +188,8 @@ void TFormMain::LoadStepProfiles()
     const TProfileList &profiles = FState.Session.ProfileList();
     for (int k = 0; k < profiles.Count() && k + 1 < ComboBox1->count(); ++k)
         SetItemPointer(ComboBox1, k + 1, kProfileInfoRole, profiles.At(k));
+    // The search forgot the profile the backups belonged to.
+    RefreshBackupList();
     if (!searched)
         return; // without a profiles folder the count keeps its text
     if (captions.isEmpty())

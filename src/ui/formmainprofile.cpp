@@ -18,10 +18,14 @@
 #include "ui/selectionlists.h"
 #include "ui/textfade.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,6 +56,13 @@ void TFormMain::ComboBox1Change()
     // A random search draws from the loaded profile until it ends.
     if (FProfileLoadRunning || session.IsProfileLoadRunning() || FLoadingData || FGeneratingRandomCargo)
         return;
+    if (ComboBox1->currentIndex() <= 0 && FState.JobList.Count() > 0) {
+        // "Select a profile" is no profile to compose jobs for: it never lets the queued jobs go.
+        const QSignalBlocker blocker(ComboBox1);
+        const int entry = ProfileEntry(BackupsProfile());
+        ComboBox1->setCurrentIndex(entry > 0 ? entry : 0);
+        return;
+    }
     if (!ConfirmProfileChange())
         return;
     FProfileLoadRunning = true;
@@ -64,7 +75,7 @@ void TFormMain::ComboBox1Change()
             locked.push_back({box, box->currentText()});
     }
 
-    Timer2->stop();
+    StopSaveWatch();
     ProgressBar1->setRange(0, 0);
     Label3->setText(kLoadingProfileText);
     SetTextFader(kLoadingProfileText, true);
@@ -91,17 +102,17 @@ void TFormMain::ComboBox1Change()
         const QString path = session.CurrentProfile()->QuickSavePath();
         Label3->setText(
             Label3->fontMetrics().elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, Label3->width()));
-        RefreshBackupList();
-        Timer2->start();
+        StartSaveWatch();
     } else {
         Label3->clear();
         ClearAllComboBoxes();
     }
+    // Also after a refused save: its backups are offered, so that one can be put in its place.
+    RefreshBackupList();
     EnableReturningFocus(ComboBox1, focus);
     Button4->setEnabled(loaded);
     if (!FGeneratingRandomCargo)
         Button8->setEnabled(loaded);
-    ComboBox11->setEnabled(loaded);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
 
@@ -137,6 +148,79 @@ void TFormMain::ComboBox1Change()
     emit ProfileLoadFinished(loaded);
     if (FWantClose && !FLoadingData && !FGeneratingRandomCargo)
         Timer1->start();
+}
+
+bool TFormMain::ProfileStepPending() const
+{
+    return FProfileSettle && FProfileSettle->isActive();
+}
+
+void TFormMain::ProfileSettled()
+{
+    FProfileSettle->stop();
+    // Back on the profile already loaded: nothing to load, nothing to ask.
+    if (IsProfileLoaded() && ComboBox1->currentIndex() == FState.Session.CurrentProfileComboIndex())
+        return;
+    ComboBox1Change();
+}
+
+bool TFormMain::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched != ComboBox1 || !ComboBox1->isEnabled())
+        return QWidget::eventFilter(Watched, Event);
+    const bool popupShown = ComboBox1->view() && ComboBox1->view()->isVisible();
+    switch (Event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        if (popupShown)
+            break;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            if (key->modifiers() & Qt::AltModifier)
+                break; // Alt+Down opens the list
+            // The list moves as usual; its pick only restarts the wait.
+            FProfileKeyStep = true;
+            static_cast<QObject *>(ComboBox1)->event(Event);
+            FProfileKeyStep = false;
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (ProfileStepPending()) {
+                ProfileSettled();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case QEvent::Wheel:
+        if (!popupShown) {
+            FProfileKeyStep = true;
+            static_cast<QObject *>(ComboBox1)->event(Event);
+            FProfileKeyStep = false;
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        // Leaving the list is settling on its entry.
+        if (ProfileStepPending() && !popupShown)
+            QTimer::singleShot(0, this, [this] {
+                if (ProfileStepPending())
+                    ProfileSettled();
+            });
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 bool TFormMain::ConfirmProfileChange()
@@ -203,7 +287,15 @@ void TFormMain::RunProfilePreselection()
         ComboBoxCountryChange(ComboBox5, true);
     }
     ComboBoxCountryChange(ComboBox2, true);
-    ComboBox8->setCurrentIndex(ComboBox8->count() > 0 ? 0 : -1);
+    // The first cargo the save offers: a greyed one would leave "Add job" disabled.
+    int cargo = ComboBox8->count() > 0 ? 0 : -1;
+    for (int i = 0; i < ComboBox8->count(); ++i)
+        if (const auto *info = ItemPointer<TCargoInfo>(ComboBox8, i, kCargoInfoRole);
+            info && info->SavegameCompatibleCargo()) {
+            cargo = i;
+            break;
+        }
+    ComboBox8->setCurrentIndex(cargo);
     ComboBox9->setEnabled(true);
     ComboBoxCargoChange(ComboBox8);
     ComboBox10->setCurrentIndex(0);
@@ -273,19 +365,85 @@ void TFormMain::Reload()
         return;
     ClearAllComboBoxes();
     ClearPreviewLabels();
-    if (IsProfileLoaded())
+    if (const TProfileInfo *profile = BackupsProfile()) {
+        // The profile loaded, or the one whose save was refused: its save may be mended by now.
+        const int entry = ProfileEntry(profile);
+        if (entry > 0) {
+            const QSignalBlocker blocker(ComboBox1);
+            ComboBox1->setCurrentIndex(entry);
+        }
         ComboBox1Change();
-    else
+    } else {
         LoadCode(true);
+    }
+}
+
+int TFormMain::ProfileEntry(const TProfileInfo *Profile) const
+{
+    const TProfileList &profiles = FState.Session.ProfileList();
+    for (int k = 0; k < profiles.Count(); ++k)
+        if (profiles.At(k) == Profile)
+            return k + 1;
+    return 0;
+}
+
+void TFormMain::StartSaveWatch()
+{
+    StopSaveWatch();
+    const TProfileInfo *profile = FState.Session.CurrentProfile();
+    if (!profile)
+        return;
+    FSaveWatchOn = true;
+    // The folder too: a game that writes beside the save and renames it over the old one changes
+    // the folder, not the file watched.
+    const QStringList paths{profile->GameFilePath(), QFileInfo(profile->GameFilePath()).absolutePath()};
+    const QStringList failed = FSaveWatch->addPaths(paths);
+    if (failed.size() == paths.size()) {
+        // A file system that tells of no change is looked at once a second instead.
+        Timer2->setSingleShot(false);
+        Timer2->setInterval(1000);
+        Timer2->start();
+    }
+}
+
+void TFormMain::StopSaveWatch()
+{
+    FSaveWatchOn = false;
+    Timer2->stop();
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(500);
+    if (!FSaveWatch->files().isEmpty())
+        FSaveWatch->removePaths(FSaveWatch->files());
+    if (!FSaveWatch->directories().isEmpty())
+        FSaveWatch->removePaths(FSaveWatch->directories());
+}
+
+void TFormMain::SaveWatchNoticed()
+{
+    if (!FSaveWatchOn)
+        return;
+    // A file renamed over the watched one is no longer watched.
+    if (const TProfileInfo *profile = FState.Session.CurrentProfile())
+        if (!FSaveWatch->files().contains(profile->GameFilePath()) && QFileInfo::exists(profile->GameFilePath()))
+            FSaveWatch->addPath(profile->GameFilePath());
+    if (Timer2->isSingleShot())
+        Timer2->start();
 }
 
 void TFormMain::Timer2Timer()
 {
-    // A reload in the middle of a load or a random search would pull the lists from under them.
-    if (!IsProfileLoaded() || FProfileLoadRunning || FGeneratingRandomCargo || FAsking ||
-        !FState.Session.QuickSaveChanged())
+    if (!IsProfileLoaded() || !FSaveWatchOn)
         return;
-    Timer2->stop();
+    // A reload in the middle of a load or a random search would pull the lists from under them:
+    // asked once that has ended.
+    if (FProfileLoadRunning || FGeneratingRandomCargo || FAsking) {
+        if (Timer2->isSingleShot())
+            Timer2->start();
+        return;
+    }
+    if (!FState.Session.QuickSaveChanged())
+        return;
+    StopSaveWatch();
     const int answer = Ask(FState.Texts.Text(TLangText::MsgGetSavegameModifiedWarning),
                            FState.Texts.Text(TLangText::CaptionWarning), TMsgDlgType::mtWarning, mbYes | mbNo, mbYes);
     if (answer == mrYes)

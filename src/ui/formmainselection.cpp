@@ -18,6 +18,7 @@
 #include "ui/selectionlists.h"
 
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QSlider>
 
@@ -27,13 +28,31 @@ void TFormMain::SetUpSelection()
 {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
+    Timer2->setInterval(500);
+    Timer2->setSingleShot(true);
     connect(Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
+    FSaveWatch = new QFileSystemWatcher(this);
+    connect(FSaveWatch, &QFileSystemWatcher::fileChanged, this, &TFormMain::SaveWatchNoticed);
+    connect(FSaveWatch, &QFileSystemWatcher::directoryChanged, this, &TFormMain::SaveWatchNoticed);
 
     SetUpLocks();
 
     // Only the player's own picks run the handlers; the cascade sets the lists itself.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        if (FProfileKeyStep) {
+            // A step of the arrow keys: the profile passed on the way is not loaded.
+            FProfileSettle->start();
+            return;
+        }
+        FProfileSettle->stop();
+        ComboBox1Change();
+    });
+    FProfileSettle = new QTimer(this);
+    FProfileSettle->setObjectName(QStringLiteral("ProfileSettle"));
+    FProfileSettle->setSingleShot(true);
+    FProfileSettle->setInterval(kProfileSettleMs);
+    connect(FProfileSettle, &QTimer::timeout, this, &TFormMain::ProfileSettled);
+    ComboBox1->installEventFilter(this);
     for (QComboBox *box : {ComboBox5, ComboBox2})
         connect(box, &QComboBox::activated, this, [this, box] { ComboBox2Change(box); });
     for (QComboBox *box : {ComboBox6, ComboBox3})

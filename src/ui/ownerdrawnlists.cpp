@@ -20,6 +20,9 @@
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace kvn {
 
@@ -46,6 +49,15 @@ const QIcon &IconNamed(const QString &Name)
 QColor BandColour(int Index, const QColor &Band)
 {
     return Index % 2 == 0 ? Band : ListColours::White;
+}
+
+// The entries were drawn for the 11-pixel window font; a larger font (a scaled layout) moves
+// their gaps apart by the same factor.
+constexpr int kDesignedListFontPixels = 11;
+double EntryScale(const QFont &ListFont)
+{
+    const int pixels = ListFont.pixelSize() > 0 ? ListFont.pixelSize() : QFontMetrics(ListFont).height() - 2;
+    return std::max(1.0, double(pixels) / kDesignedListFontPixels);
 }
 
 QFont Line2Font(const QFont &ListFont)
@@ -228,13 +240,17 @@ void PaintListEntry(QPainter &Painter, const QRect &Rect, const TListEntryLook &
         Painter.drawText(QRect(textLeft, top, textWidth, line1Metrics.height()), Qt::AlignLeft | Qt::AlignTop,
                          line1Metrics.elidedText(Look.Line1, Qt::ElideRight, textWidth));
     } else {
-        Painter.drawText(QRect(textLeft, Rect.top() + Look.Line1Top, textWidth, line1Metrics.height()),
-                         Qt::AlignLeft | Qt::AlignTop, line1Metrics.elidedText(Look.Line1, Qt::ElideRight, textWidth));
+        const double scale = EntryScale(ListFont);
+        const int line1Top = Rect.top() + int(std::lround(Look.Line1Top * scale));
+        Painter.drawText(QRect(textLeft, line1Top, textWidth, line1Metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                         line1Metrics.elidedText(Look.Line1, Qt::ElideRight, textWidth));
         const QFont line2Font = Line2Font(ListFont);
         const QFontMetrics line2Metrics(line2Font);
         Painter.setFont(line2Font);
         const int charHeight = line2Metrics.height();
-        const int top = Rect.top() + Rect.height() - charHeight - kLine2BottomGap;
+        // Below line 1 even where the field is lower than an entry of the list.
+        const int top = std::max(line1Top + line1Metrics.height(),
+                                 Rect.top() + Rect.height() - charHeight - int(std::lround(kLine2BottomGap * scale)));
         Painter.drawText(QRect(textLeft, top, textWidth, charHeight), Qt::AlignLeft | Qt::AlignTop,
                          line2Metrics.elidedText(Look.Line2, Qt::ElideRight, textWidth));
     }
@@ -250,6 +266,34 @@ TOwnerDrawnList::TOwnerDrawnList(QComboBox *Combo, TEntryLookFunction LookFor)
     FCombo->setItemDelegate(this);
     FCombo->installEventFilter(this);
     FCombo->setStyle(DropDownListStyle());
+    // Screen readers read the entries as they are drawn, not by the item texts behind them (a
+    // trailer's definition token); worked out once the filling of the list is done.
+    QAbstractItemModel *model = FCombo->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TOwnerDrawnList::NameEntriesLater);
+    connect(model, &QAbstractItemModel::modelReset, this, &TOwnerDrawnList::NameEntriesLater);
+}
+
+void TOwnerDrawnList::NameEntriesLater()
+{
+    if (FNamingPending)
+        return;
+    FNamingPending = true;
+    QTimer::singleShot(0, this, &TOwnerDrawnList::NameEntries);
+}
+
+void TOwnerDrawnList::NameEntries()
+{
+    FNamingPending = false;
+    for (int row = 0; row < FCombo->count(); ++row) {
+        const TListEntryLook look = FLookFor(row, false);
+        QString name = look.Line1;
+        if (!look.SingleLine && !look.Line2.isEmpty())
+            name += QStringLiteral(", ") + look.Line2;
+        if (!look.Drawn || name.isEmpty())
+            name = FCombo->itemText(row);
+        if (FCombo->itemData(row, Qt::AccessibleTextRole).toString() != name)
+            FCombo->setItemData(row, name, Qt::AccessibleTextRole);
+    }
 }
 
 void TOwnerDrawnList::paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
@@ -269,8 +313,13 @@ void TOwnerDrawnList::paint(QPainter *Painter, const QStyleOptionViewItem &Optio
 QSize TOwnerDrawnList::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(Option, Index);
-    size.setHeight(kOwnerDrawnRowHeight);
+    size.setHeight(OwnerDrawnRowHeight(FCombo->font()));
     return size;
+}
+
+int OwnerDrawnRowHeight(const QFont &ListFont)
+{
+    return int(std::lround(kOwnerDrawnRowHeight * EntryScale(ListFont)));
 }
 
 bool TOwnerDrawnList::eventFilter(QObject *Watched, QEvent *Event)

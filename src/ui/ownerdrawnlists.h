@@ -25,6 +25,10 @@ struct TTrailerDefinitionItem;
 
 inline constexpr int kOwnerDrawnRowHeight = 35;
 
+// The height of an entry drawn with ListFont: the designed 35 pixels for the 11-pixel window font,
+// and more with a larger font, so that the two lines never meet.
+int OwnerDrawnRowHeight(const QFont &ListFont);
+
 namespace ListColours {
 inline const QColor SelectionBackground{7, 125, 180};
 inline const QColor SelectionText{240, 240, 240};
@@ -96,6 +100,9 @@ public:
     // Installs itself on Combo; Combo owns it.
     TOwnerDrawnList(QComboBox *Combo, TEntryLookFunction LookFor);
 
+    // Gives every entry the words it is drawn with as its accessible text.
+    void NameEntries();
+
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
     QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
 
@@ -104,6 +111,8 @@ protected:
 
 private:
     void PaintClosedField();
+    void NameEntriesLater();
+    bool FNamingPending = false;
 
     QComboBox *FCombo;
     TEntryLookFunction FLookFor;

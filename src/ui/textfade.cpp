@@ -1,5 +1,6 @@
 #include "ui/textfade.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 
@@ -64,6 +65,30 @@ void TTextFader::SetLines(const QStringList &Value)
     FLines = Value;
     if (FLineIndex > FLines.size() - 1)
         FLineIndex = static_cast<int>(FLines.size()) - 1;
+    // Emptied only to be filled again at once: the old message stays until the new one is there.
+    if (!FLines.isEmpty())
+        UpdateFullText();
+}
+
+void TTextFader::UpdateFullText()
+{
+    QStringList messages;
+    for (const QString &line : std::as_const(FLines)) {
+        QString text = UnescapeLine(line);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (!text.trimmed().isEmpty())
+            messages << text;
+    }
+    const QString full = messages.join(u'\n');
+    if (full == FFullText)
+        return;
+    FFullText = full;
+    setToolTip(full);
+    // A screen reader hears the status line change as it would hear a status bar's.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TTextFader::SetWordWrap(bool Value)
@@ -157,6 +182,14 @@ QString TTextFader::NextLine()
 void TTextFader::Tick()
 {
     if (FFadeProgress == 100) {
+        // Nothing left that would change what is on screen: the cycle ends here, and the timer
+        // with it, instead of fading the same text into itself.
+        const bool allShown = std::all_of(FLines.cbegin(), FLines.cend(),
+                                          [this](const QString &Line) { return UnescapeLine(Line) == FCurText; });
+        if (allShown && FOldText == FCurText) {
+            SetActive(false);
+            return;
+        }
         FOldText = FCurText;
         FCurText = NextLine();
         if (FActive) {
@@ -180,9 +213,58 @@ void TTextFader::DrawText(QPainter &Painter, const QString &Text) const
     // Windows line breaks count once.
     QString shown = Text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Wrapped or not, a message longer than the control ends in an ellipsis, not in a cut word;
+    // the tooltip and the accessible name have it in full.
+    shown = FittedText(shown, Painter.fontMetrics(), width(), height(), FWordWrap);
     const QRect measured = Painter.fontMetrics().boundingRect(QRect(0, 0, width(), 0x7fff), flags, shown);
     const QRect band(0, (height() - measured.height()) / 2, width(), measured.height());
     Painter.drawText(band, flags, shown);
+}
+
+QString TTextFader::FittedText(const QString &Text, const QFontMetrics &Metrics, int Width, int Height, bool Wrap)
+{
+    if (Width <= 0)
+        return QString();
+    const int room = std::max(1, Height / std::max(1, Metrics.lineSpacing()));
+    QStringList lines;
+    const QStringList paragraphs = Text.split(u'\n');
+    bool more = false;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        QString rest = paragraphs[p];
+        do {
+            if (lines.size() == room) {
+                more = true;
+                break;
+            }
+            if (!Wrap || Metrics.horizontalAdvance(rest) <= Width) {
+                lines << Metrics.elidedText(rest, Qt::ElideRight, Width);
+                rest.clear();
+                break;
+            }
+            // The longest start of the rest that fits, broken after a space where there is one.
+            qsizetype fit = rest.size();
+            while (fit > 1 && Metrics.horizontalAdvance(rest.left(fit)) > Width)
+                --fit;
+            const qsizetype space = rest.lastIndexOf(u' ', fit);
+            const qsizetype cut = space > 0 ? space : fit;
+            lines << rest.left(cut);
+            rest = rest.mid(cut).trimmed();
+        } while (!rest.isEmpty());
+        if (more || (!rest.isEmpty()))
+            break;
+        if (p + 1 < paragraphs.size() && lines.size() == room) {
+            more = true;
+            break;
+        }
+    }
+    if (!lines.isEmpty()) {
+        QString &last = lines.last();
+        if (more)
+            last = Metrics.elidedText(last + QStringLiteral(" \u2026"), Qt::ElideRight, Width);
+        else if (Metrics.horizontalAdvance(last) > Width)
+            last = Metrics.elidedText(last, Qt::ElideRight, Width);
+    }
+    return lines.join(u'\n');
 }
 
 void TTextFader::paintEvent(QPaintEvent *)

@@ -48,12 +48,20 @@ public:
     int FadeProgress() const { return FFadeProgress; }
     int LineIndex() const { return FLineIndex; }
 
+    // Every message of the lines in full, one a line: what the tooltip says and what a screen
+    // reader reads, however much of it the control has room to show.
+    QString FullText() const { return FFullText; }
+
     // Reads "\\", "\n" and "\t" escapes; any other escape is dropped with its character.
     static QString UnescapeLine(const QString &Line);
     // The line that UnescapeLine turns back into Text: shown as it stands, backslashes and all.
     static QString EscapeLine(const QString &Text);
 
     QSize sizeHint() const override { return QSize(200, 16); }
+
+    // What fits into Width and Height pixels of Metrics' font: the text wrapped at words, and the
+    // last line that fits cut with an ellipsis when more would follow.
+    static QString FittedText(const QString &Text, const QFontMetrics &Metrics, int Width, int Height, bool Wrap);
 
 signals:
     // Each time a fade has reached 100 %.
@@ -70,6 +78,9 @@ private:
 
     QTimer FTimer;
     QStringList FLines;
+    void UpdateFullText();
+
+    QString FFullText;
     QString FCurText;
     QString FOldText;
     Qt::Alignment FAlignment = Qt::AlignLeft;

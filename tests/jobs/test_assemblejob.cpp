@@ -281,9 +281,9 @@ private slots:
         QCOMPARE(a.Preview.SliderPosition, 40);
         QCOMPARE(a.Preview.TrailerFillText, QString("Trailer is 0 % filled (100 m³ of 0 m³)"));
         QVERIFY(a.TrailerOutsideItsCountries);
-        QCOMPARE(CountryBoundTrailerKind(*W.Trailers[1], W.Texts), QString("double and  country bound"));
-        QCOMPARE(CountryBoundTrailerKind(*W.Trailers[0], W.Texts), QString("  country bound"));
-        QVERIFY(a.TrailerWarning.startsWith("You've selected a double and  country bound trailer but your\r\n"
+        QCOMPARE(CountryBoundTrailerKind(*W.Trailers[1], W.Texts), QString("double and country bound"));
+        QCOMPARE(CountryBoundTrailerKind(*W.Trailers[0], W.Texts), QString("country bound"));
+        QVERIFY(a.TrailerWarning.startsWith("You've selected a double and country bound trailer but your\r\n"
                                             "departure city is not based in: Finland, Sweden."));
         a = W.Assemble(Selection("Malmo", "Dresden", "boxes", "trailer_def.bdouble"));
         QVERIFY(!a.TrailerOutsideItsCountries);

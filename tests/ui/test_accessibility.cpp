@@ -9,10 +9,12 @@
 #include "ui/formmain.h"
 #include "ui/itemroles.h"
 #include "ui/programstate.h"
+#include "ui/textfade.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -147,6 +149,9 @@ private slots:
     void imagesArePressableButtons();
     void tabOrderFollowsTheSteps();
     void wholeJobByKeyboard();
+    void chosenEntryIsHeard_data();
+    void chosenEntryIsHeard();
+    void statusLineAndPreviewRead();
 
 private:
     QTemporaryDir FHome;
@@ -339,8 +344,11 @@ void TestAccessibility::wholeJobByKeyboard()
     // The window opens on step 1, and loading the profile list leaves it there.
     QCOMPARE(window.Focused(), form.ComboBox1);
 
-    // Step 1: the profile. The list is disabled while the profile loads; the focus stays on it.
+    // Step 1: the profile. The closed list steps without loading; Enter loads the entry. The list
+    // is disabled while the profile loads; the focus stays on it.
     window.Key(Qt::Key_Down);
+    QVERIFY(!window.State.Session.IsProfileLoaded());
+    window.Key(Qt::Key_Return);
     QVERIFY(window.State.Session.IsProfileLoaded());
     QCOMPARE(window.Focused(), form.ComboBox1);
     const QString country = form.ComboBox5->currentText();
@@ -438,6 +446,94 @@ void TestAccessibility::wholeJobByKeyboard()
     // The written job's row in the history reads as it is shown.
     const QString historyRow = form.VSTJobHistory->model()->index(0, 0).data().toString();
     QVERIFY(RowNames(form.VSTJobHistory).contains(historyRow));
+}
+
+void TestAccessibility::chosenEntryIsHeard_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("departureCity");
+    QTest::newRow("en") << "en"
+                        << "Departure city";
+    QTest::newRow("de") << "de"
+                        << "Startstadt";
+}
+
+// A list reads as its label with the entry chosen in it: the value, the text, the selected item
+// of its entries and the label's relation, after every pick, and in the words the list shows.
+void TestAccessibility::chosenEntryIsHeard()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, departureCity);
+    TWindow window(FProgramFolder.path() + "/", code);
+    TFormMain &form = *window.Form;
+    QVERIFY(window.Start());
+    form.ComboBox1->setCurrentIndex(1);
+    emit form.ComboBox1->activated(1);
+    QVERIFY(window.State.Session.IsProfileLoaded());
+
+    const auto heard = [](QComboBox *Box) {
+        QAccessibleInterface *face = Interface(Box);
+        QString text;
+        if (QAccessibleTextInterface *words = face->textInterface())
+            text = words->text(0, words->characterCount());
+        QString selected;
+        if (QAccessibleInterface *entries = face->child(0))
+            for (int i = 0; i < entries->childCount(); ++i)
+                if (QAccessibleInterface *entry = entries->child(i); entry && entry->state().selected)
+                    selected = entry->text(QAccessible::Name);
+        return QStringList{face->text(QAccessible::Value), text, selected};
+    };
+    for (QComboBox *box : {form.ComboBox5, form.ComboBox6, form.ComboBox7, form.ComboBox2, form.ComboBox3,
+                           form.ComboBox4, form.ComboBox8, form.ComboBox9, form.ComboBox10}) {
+        for (const int index : {box->count() - 1, 0}) {
+            if (!box->isEnabled() || index < 0 || index >= box->count())
+                continue;
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+            QCoreApplication::processEvents(); // the entries are named once the list is filled
+            const QVariant shown = box->itemData(box->currentIndex(), Qt::AccessibleTextRole);
+            const QString expected = shown.isValid() ? shown.toString() : box->currentText();
+            QVERIFY2(!expected.isEmpty(), qPrintable(box->objectName()));
+            QCOMPARE(heard(box), QStringList({expected, expected, expected}));
+        }
+    }
+    // The name stays the list's label, which is also its labelling caption.
+    QCOMPARE(AccessibleName(form.ComboBox6), departureCity);
+    bool labelled = false;
+    for (const auto &[other, relation] : Interface(form.ComboBox6)->relations(QAccessible::Label))
+        labelled = labelled || other->object() == form.Label8;
+    QVERIFY(labelled);
+    // The trailer list's entries read as they are drawn, not as definition tokens.
+    for (int i = 0; i < form.ComboBox8->count() && form.ComboBox9->count() == 0; ++i) {
+        form.ComboBox8->setCurrentIndex(i);
+        emit form.ComboBox8->activated(i);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(form.ComboBox9->count() > 0);
+    for (int i = 0; i < form.ComboBox9->count(); ++i)
+        QVERIFY2(!form.ComboBox9->itemData(i, Qt::AccessibleTextRole).toString().contains("trailer_def"),
+                 qPrintable(form.ComboBox9->itemData(i, Qt::AccessibleTextRole).toString()));
+}
+
+// The status line is a status bar a screen reader can read; the empty preview lines are not read
+// under the group's title.
+void TestAccessibility::statusLineAndPreviewRead()
+{
+    TWindow window(FProgramFolder.path() + "/", "en");
+    TFormMain &form = *window.Form;
+    QVERIFY(window.Start());
+    QAccessibleInterface *status = Interface(form.TextFader1);
+    QCOMPARE(status->role(), QAccessible::StatusBar);
+    QCOMPARE(status->text(QAccessible::Name), window.State.Texts.Text("main", "status-profiles-and-meta-loaded"));
+    for (QLabel *line : {form.JvHTLabel1, form.JvHTLabel2, form.JvHTLabel3, form.JvHTLabel4, form.JvHTLabel5})
+        QVERIFY(Interface(line)->state().invisible);
+    form.ComboBox1->setCurrentIndex(1);
+    emit form.ComboBox1->activated(1);
+    QVERIFY(window.State.Session.IsProfileLoaded());
+    QVERIFY(status->text(QAccessible::Name).startsWith("Profile \""));
+    QVERIFY(form.Button3->isEnabled()); // a cargo the save offers is chosen, not a greyed one
+    QVERIFY(!Interface(form.JvHTLabel1)->state().invisible);
+    QVERIFY(!Interface(form.JvHTLabel1)->text(QAccessible::Name).isEmpty());
 }
 
 QTEST_MAIN(TestAccessibility)

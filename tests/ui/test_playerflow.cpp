@@ -242,7 +242,8 @@ void TestPlayerFlow::pickProfilePresetsLastCity()
     QCOMPARE(form.ComboBox2->itemText(0), QString("All countries"));
     QCOMPARE(form.ComboBox2->currentIndex(), 0);
     QVERIFY(form.ComboBox3->count() > 0);
-    QCOMPARE(form.ComboBox8->currentIndex(), 0);
+    // The first cargo the save offers, so that "Add job" can be pressed at once.
+    QCOMPARE(form.ComboBox8->currentIndex(), player.FirstCompatibleCargo());
     QCOMPARE(form.ComboBox10->currentIndex(), 0);
     for (int i = 0; i < form.ComboBox8->count(); ++i) {
         const auto *cargo = ItemPointer<TCargoInfo>(form.ComboBox8, i, kCargoInfoRole);
@@ -288,7 +289,7 @@ void TestPlayerFlow::countriesFillCitiesAndCompanies()
     for (int i = 0; i < form.ComboBox4->count(); ++i)
         QVERIFY(
             player.State.Session.CompanyList().FindCompany(kvntest::CompanyTokenAt(form.ComboBox4, i))->HasCity(city));
-    QVERIFY(form.Button3->isEnabled() == (player.FirstCompatibleCargo() == 0));
+    QVERIFY(form.Button3->isEnabled());
 
     // A country the catalogue has no city of: both lists empty, no job.
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
@@ -782,7 +783,7 @@ void TestPlayerFlow::saveWatchAsksOnce()
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
-    QVERIFY(form.Timer2->isActive());
+    QVERIFY(form.SaveWatchActive());
     // The game writes its quick-save again.
     QFile game(player.GameSii());
     QVERIFY(game.open(QIODevice::ReadWrite));
@@ -798,7 +799,7 @@ void TestPlayerFlow::saveWatchAsksOnce()
 
     QTRY_COMPARE_WITH_TIMEOUT(int(player.Questions.size()), 2, 5000);
     QCOMPARE(player.Questions[1].Msg, player.State.Texts.Text(TLangText::MsgGetSavegameModifiedWarning));
-    QVERIFY(!form.Timer2->isActive()); // asked once: the watch stays off after No
+    QVERIFY(!form.SaveWatchActive()); // asked once: the watch stays off after No
     QVERIFY(player.State.Session.IsProfileLoaded());
 }
 

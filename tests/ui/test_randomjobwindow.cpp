@@ -487,10 +487,11 @@ void TestRandomJobWindow::waitingAndIdleUseNoProcessor()
     QTRY_VERIFY_WITH_TIMEOUT(!f.TextFader1->Active(), 10000);
     IdleFor(200);
     before = ProcessorSeconds();
-    IdleFor(1500);
+    IdleFor(6000);
     const double idle = ProcessorSeconds() - before;
-    qInfo("processor time: %.3f s for 40 pauses of 25 ms, %.3f s for 1.5 s of idle window", delays, idle);
-    QVERIFY2(idle < 0.15, qPrintable(QString::number(idle)));
+    qInfo("processor time: %.3f s for 40 pauses of 25 ms, %.3f s for 6 s of idle window", delays, idle);
+    // Beside the game on a laptop: 30 ms in 6 s at most (the bar's animation alone took 140 ms).
+    QVERIFY2(idle <= 0.030, qPrintable(QString::number(idle)));
 }
 
 QTEST_MAIN(TestRandomJobWindow)

@@ -1,0 +1,360 @@
+// What a player meets in the real window on a generated game folder: a damaged save mended from
+// its backups, the profile list stepped through by keyboard, the outcome of "Save all jobs" that
+// stays readable, and a window that sleeps while nothing happens.
+#include "app/loadsequence.h"
+#include "common/englishwindow.h"
+#include "common/generatedgame.h"
+#include "savegame/backup.h"
+#include "ui/clickimage.h"
+#include "ui/formmain.h"
+#include "ui/itemroles.h"
+#include "ui/programstate.h"
+#include "ui/textfade.h"
+
+#include <QAbstractAnimation>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+using namespace kvn;
+
+namespace {
+
+QByteArray FileBytes(const QString &Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString &Path, const QByteArray &Bytes)
+{
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
+}
+
+struct TPlayer {
+    explicit TPlayer(const QString &ProgramFolder) : Steps(State)
+    {
+        Form = kvntest::MakeEnglishWindow(State, Steps, ProgramFolder);
+        Form->SetMessageDialogue(
+            [this](const QString &Msg, const QString &Caption, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) {
+                Questions << Msg;
+                Captions << Caption;
+                return Answer;
+            });
+        Form->SetUrlOpener([](const QUrl &) {});
+    }
+
+    bool Start()
+    {
+        QSignalSpy finished(Form.get(), &TFormMain::LoadingFinished);
+        Form->show();
+        return finished.wait(30000);
+    }
+
+    bool Pick(QComboBox *Box, int Index)
+    {
+        if (!Box->isEnabled() || Index < 0 || Index >= Box->count())
+            return false;
+        Box->setCurrentIndex(Index);
+        emit Box->activated(Index);
+        return true;
+    }
+    bool PickProfile(int Entry) { return Pick(Form->ComboBox1, Entry) && State.Session.IsProfileLoaded(); }
+
+    // Queues a job with the first cargo the save offers.
+    bool AddJob()
+    {
+        TFormMain &f = *Form;
+        for (int i = 0; i < f.ComboBox8->count(); ++i)
+            if (const auto *cargo = ItemPointer<TCargoInfo>(f.ComboBox8, i, kCargoInfoRole))
+                if (cargo->SavegameCompatibleCargo()) {
+                    Pick(f.ComboBox8, i);
+                    break;
+                }
+        const int before = State.JobList.Count();
+        Answer = mrYes; // a country-bound trailer may be asked about
+        QTest::mouseClick(f.Button3, Qt::LeftButton);
+        return State.JobList.Count() == before + 1;
+    }
+
+    QString Status() const { return Form->TextFader1->Lines().value(Form->TextFader1->Lines().size() - 1); }
+
+    TProgramState State;
+    TLoadSequence Steps;
+    std::unique_ptr<TFormMain> Form;
+    QStringList Questions;
+    QStringList Captions;
+    int Answer = mrYes;
+};
+
+// Processor time this process has used, user and system, in seconds; -1 where not known.
+double ProcessorSeconds()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#else
+    return -1;
+#endif
+}
+
+// The processor time of Milliseconds of the event loop left to itself, and what was still ticking.
+struct TIdle {
+    double Seconds = 0;
+    QStringList Ticking;
+};
+// Counts the timer events of the event loop by their receivers.
+class TTimerEvents : public QObject {
+public:
+    TTimerEvents() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TTimerEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QMap<QString, int> Counts;
+    QObject *Ignored = nullptr;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Timer && Watched != Ignored)
+            ++Counts[QStringLiteral("%1 %2").arg(Watched->metaObject()->className(), Watched->objectName())];
+        return false;
+    }
+};
+
+TIdle IdleFor(int Milliseconds)
+{
+    TIdle idle;
+    TTimerEvents events;
+    QEventLoop loop;
+    QTimer end;
+    events.Ignored = &end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const double before = ProcessorSeconds();
+    end.start(Milliseconds);
+    loop.exec();
+    idle.Seconds = ProcessorSeconds() - before;
+    for (auto it = events.Counts.cbegin(); it != events.Counts.cend(); ++it)
+        idle.Ticking << QStringLiteral("%1: %2 ticks").arg(it.key()).arg(it.value());
+    return idle;
+}
+
+} // namespace
+
+class TestWindowFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void damagedSaveIsRestoredFromItsBackups();
+    void closedProfileListStepsWithoutLoading();
+    void saveAllJobsOutcomeStaysReadable();
+    void idleWindowSleeps();
+
+private:
+    QTemporaryDir FHome;
+    QTemporaryDir FProgramFolder;
+    QString FGameFolder;
+};
+
+void TestWindowFlow::initTestCase()
+{
+    QVERIFY(FHome.isValid() && FProgramFolder.isValid());
+    FGameFolder = kvntest::UseHomeFolder(FHome.path());
+}
+
+void TestWindowFlow::init()
+{
+    kvntest::WriteGeneratedGameFolder(FGameFolder, FProgramFolder.path(), 2);
+}
+
+// A crash cut the quick-save off: the load refuses it, but its backups stay on offer, the restore
+// asks the same question with the same checks, and then the profile loads.
+void TestWindowFlow::damagedSaveIsRestoredFromItsBackups()
+{
+    TPlayer player(FProgramFolder.path() + "/");
+    TFormMain &form = *player.Form;
+    QVERIFY(player.Start());
+    const TProfileInfo *second = player.State.Session.ProfileList().At(1);
+    const QString game = second->GameFilePath();
+    const QByteArray whole = FileBytes(game);
+    QVERIFY(BackupSaveFile(*second, game, QDateTime(QDate(2026, 5, 1), QTime(10, 0))).Ok);
+    QVERIFY(WriteBytes(game, whole.left(whole.size() / 2)));
+
+    QVERIFY(!player.PickProfile(2));
+    QVERIFY2(player.Status().contains("is incomplete or damaged"), qPrintable(player.Status()));
+    QVERIFY(form.ComboBox11->isEnabled());
+    QCOMPARE(form.ComboBox11->count(), 3);
+    QCOMPARE(form.ComboBox11->itemText(1), QString("2026-05-01 10-00-00.bak"));
+
+    // "Reload profile" tries the same profile again and keeps its backups on offer.
+    QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(!player.State.Session.IsProfileLoaded());
+    QCOMPARE(form.ComboBox1->currentIndex(), 2);
+    QVERIFY(form.ComboBox11->isEnabled());
+    QCOMPARE(form.ComboBox11->count(), 3);
+
+    // Declined: nothing changes.
+    player.Answer = mrNo;
+    QVERIFY(player.Pick(form.ComboBox11, 1));
+    QCOMPARE(player.Questions.size(), 1);
+    QCOMPARE(player.Captions.last(), QString("Confirmation"));
+    QCOMPARE(FileBytes(game), whole.left(whole.size() / 2));
+
+    // Restored: the whole save is back and loads; the backup is used up.
+    player.Answer = mrYes;
+    QVERIFY(player.Pick(form.ComboBox11, 1));
+    QCOMPARE(player.Questions.size(), 2);
+    QCOMPARE(player.Questions.last(), RestoreConfirmationText("2026-05-01 10-00-00.bak"));
+    QCOMPARE(FileBytes(game), whole);
+    QVERIFY(player.State.Session.IsProfileLoaded());
+    QCOMPARE(player.State.Session.CurrentProfile(), second);
+    QVERIFY(form.ComboBox8->count() > 0);
+    QCOMPARE(form.ComboBox11->count(), 2);
+    QCOMPARE(form.ComboBox11->currentIndex(), 0);
+
+    // A write-protected save is refused before the question, as for a loaded profile.
+    QVERIFY(BackupSaveFile(*second, game, QDateTime(QDate(2026, 5, 2), QTime(10, 0))).Ok);
+    QVERIFY(WriteBytes(game, whole.left(100)));
+    QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(!player.State.Session.IsProfileLoaded());
+    QVERIFY(QFile::setPermissions(game, QFileDevice::ReadOwner));
+    QVERIFY(player.Pick(form.ComboBox11, 1));
+    QFile::setPermissions(game, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(player.Questions.size(), 2);
+    QVERIFY2(player.Status().contains("read-only"), qPrintable(player.Status()));
+    QCOMPARE(FileBytes(game), whole.left(100));
+
+    // Another profile loaded: the list is its own again.
+    QVERIFY(player.PickProfile(1));
+    QCOMPARE(form.ComboBox11->count(), 2);
+}
+
+// Arrow keys, Home and the wheel on the closed profile list move its entry but load nothing until
+// the player settles there or presses Enter; "Select a profile" never lets queued jobs go.
+void TestWindowFlow::closedProfileListStepsWithoutLoading()
+{
+    TPlayer player(FProgramFolder.path() + "/");
+    TFormMain &form = *player.Form;
+    QVERIFY(player.Start());
+    QVERIFY(player.PickProfile(1));
+    QVERIFY(player.AddJob());
+    QComboBox *list = form.ComboBox1;
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex(), 2);
+    QVERIFY(form.ProfileStepPending());
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex(), 0);
+    QVERIFY(player.Questions.isEmpty());
+    QCOMPARE(player.State.Session.CurrentProfileComboIndex(), 1);
+
+    // Settled on "Select a profile": no question, the profile and its job stay.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.ProfileStepPending(), 5000);
+    QVERIFY(player.Questions.isEmpty());
+    QVERIFY(player.State.Session.IsProfileLoaded());
+    QCOMPARE(list->currentIndex(), 1);
+    QCOMPARE(player.State.JobList.Count(), 1);
+    QVERIFY(form.ComboBox8->count() > 0);
+
+    // Picked with the mouse too, the placeholder changes nothing.
+    QVERIFY(player.Pick(list, 0));
+    QVERIFY(player.Questions.isEmpty());
+    QCOMPARE(list->currentIndex(), 1);
+    QCOMPARE(player.State.JobList.Count(), 1);
+
+    // Enter settles at once: one question for the other profile; No keeps everything.
+    player.Answer = mrNo;
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex(), 2);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!form.ProfileStepPending());
+    QCOMPARE(player.Questions.size(), 1);
+    QCOMPARE(list->currentIndex(), 1);
+    QCOMPARE(player.State.Session.CurrentProfileComboIndex(), 1);
+    QCOMPARE(player.State.JobList.Count(), 1);
+
+    // Stepping away and back loads nothing.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.ProfileStepPending(), 5000);
+    QCOMPARE(player.Questions.size(), 1);
+
+    // Without jobs, settling on another profile loads it.
+    QTest::mouseClick(form.Button2, Qt::LeftButton); // "Delete all"
+    QCOMPARE(player.State.JobList.Count(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(player.State.Session.CurrentProfileComboIndex() == 1);
+    QTRY_COMPARE_WITH_TIMEOUT(player.State.Session.CurrentProfileComboIndex(), 2, 5000);
+    QCOMPARE(player.Questions.size(), 1);
+}
+
+// The outcome of "Save all jobs" is the line that stays after the reload that follows it, and it
+// can be read in full.
+void TestWindowFlow::saveAllJobsOutcomeStaysReadable()
+{
+    TPlayer player(FProgramFolder.path() + "/");
+    TFormMain &form = *player.Form;
+    QVERIFY(player.Start());
+    QVERIFY(player.PickProfile(1));
+    QVERIFY(player.AddJob());
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QCOMPARE(player.State.JobList.Count(), 0);
+    // Long enough for the blink, the learner of the reloaded save and the save watch.
+    QTest::qWait(3000);
+    const QString shown = form.TextFader1->CurText();
+    QVERIFY2(shown.startsWith("1 of 1 job saved successfully."), qPrintable(shown));
+    QVERIFY2(shown.contains("Don't forget to reload your profile"), qPrintable(shown));
+    // Readable in full: by the mouse and by a screen reader.
+    const QString full = QString(shown).replace("\r\n", "\n");
+    QCOMPARE(form.TextFader1->toolTip(), full);
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(form.TextFader1);
+    QVERIFY(status);
+    QCOMPARE(status->text(QAccessible::Name), full);
+}
+
+// Beside the game, on a laptop or a Steam Deck, a window that waits for the player must not spend
+// the battery: no timer running, no thread waking, after start-up, a profile load and a search.
+void TestWindowFlow::idleWindowSleeps()
+{
+    if (ProcessorSeconds() < 0)
+        QSKIP("no processor time of the process on this platform");
+    TPlayer player(FProgramFolder.path() + "/");
+    TFormMain &form = *player.Form;
+    constexpr int kIdleMs = 6000;
+    constexpr double kBoundSeconds = 0.030;
+    const auto measure = [&form](const char *After) {
+        // The status line's blink and the learner's run belong to the work, not to the idle window.
+        QTRY_VERIFY_WITH_TIMEOUT(!form.TextFader1->Active(), 10000);
+        IdleFor(300);
+        const TIdle idle = IdleFor(kIdleMs);
+        qInfo("%s: %.3f s of processor time in %d ms idle", After, idle.Seconds, kIdleMs);
+        QStringList running;
+        for (const QAbstractAnimation *animation : form.findChildren<QAbstractAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running)
+                running << QStringLiteral("%1 of %2")
+                               .arg(animation->metaObject()->className(), animation->parent()->objectName());
+        QVERIFY2(idle.Ticking.isEmpty(), qPrintable(idle.Ticking.join(", ") + "; " + running.join(", ")));
+        QVERIFY2(idle.Seconds <= kBoundSeconds, qPrintable(QString::number(idle.Seconds)));
+    };
+    QVERIFY(player.Start());
+    measure("after start-up");
+    QVERIFY(player.PickProfile(1));
+    measure("after a profile load");
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.GeneratingRandomCargo(), 30000);
+    measure("after a random search");
+}
+
+QTEST_MAIN(TestWindowFlow)
+#include "test_windowflow.moc"
