@@ -109,6 +109,11 @@ if(MINGW)
          COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KVN_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll
                  ${folder}/styles/)
   endforeach()
+  # A program copied elsewhere by a test finds these DLLs through PATH (WINEPATH under Wine); Qt
+  # then looks for its plugins in plugins/ beside the folder of Qt6Core.dll, as in Qt's own folder.
+  list(APPEND _kvn_copy COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/plugins/platforms
+       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KVN_QT_PREFIX}/plugins/platforms/qwindows.dll
+               ${KVN_QT_PREFIX}/plugins/platforms/qoffscreen.dll ${CMAKE_BINARY_DIR}/plugins/platforms/)
   add_custom_target(kvn_windows_runtime ALL ${_kvn_copy}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::Test> ${CMAKE_BINARY_DIR}/tests-bin/
     COMMENT "Putting the Qt and runtime DLLs beside the programs and tests" VERBATIM)
