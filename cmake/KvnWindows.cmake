@@ -68,64 +68,67 @@ endfunction()
 
 # --- The DLLs beside the programs (mingw-w64) -------------------------------------------------
 # An MSVC build takes its DLLs with windeployqt (README, "Building on Windows"). The mingw-w64 build
-# puts exactly what the programs load beside them: Qt's Core, Gui, Widgets and Concurrent, the
-# windows platform plugin, the Windows style, and the compiler's C++ runtime, which Qt's DLLs link.
-# The build tree gets them too (and Qt Test and the offscreen plugin for the tests), so that every
-# program and test there runs as it would from the zip.
+# puts exactly what the programs load beside them (test-windows runs the programs from the zip, so
+# a DLL missing here fails there): Qt's Core, Gui and Widgets, the windows platform plugin, the
+# Windows style, and the compiler's C++ runtime, which Qt's DLLs link. They are shipped without
+# their debugging symbols (libstdc++ alone has 21 MB of them). The build tree gets them too, with
+# Qt Concurrent, Qt Test and the offscreen plugin for the tests, so that every program and test
+# there runs as it would from the zip. This file is included once KVN_OUTPUT_DIR is set.
 if(MINGW)
-  set(KVN_QT_DLL_TARGETS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Concurrent)
-  set(KVN_QT_PLUGINS platforms/qwindows styles/qwindowsvistastyle)
   get_target_property(_kvn_qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
   if(NOT _kvn_qt_core_dll)
     get_target_property(_kvn_qt_core_dll Qt6::Core IMPORTED_LOCATION)
   endif()
   get_filename_component(KVN_QT_PREFIX "${_kvn_qt_core_dll}/../.." ABSOLUTE)
-  set(KVN_RUNTIME_DLLS "")
   # The runtime of the compiler that built Qt (posix threads); the programs link the same one.
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
                   OUTPUT_VARIABLE _kvn_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_seh-1.dll
                   OUTPUT_VARIABLE _kvn_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
-  find_file(KVN_WINPTHREAD_DLL libwinpthread-1.dll
-            PATHS /usr/${CMAKE_LIBRARY_ARCHITECTURE}/lib /usr/x86_64-w64-mingw32/lib NO_CMAKE_FIND_ROOT_PATH)
-  list(APPEND KVN_RUNTIME_DLLS ${_kvn_libstdcxx} ${_kvn_libgcc} ${KVN_WINPTHREAD_DLL})
-  foreach(dll IN LISTS KVN_RUNTIME_DLLS)
+  find_file(KVN_WINPTHREAD_DLL libwinpthread-1.dll PATHS /usr/x86_64-w64-mingw32/lib NO_CMAKE_FIND_ROOT_PATH)
+
+  # <folder in the zip>|<file>
+  set(_kvn_shipped ".|${KVN_QT_PREFIX}/bin/Qt6Core.dll" ".|${KVN_QT_PREFIX}/bin/Qt6Gui.dll"
+      ".|${KVN_QT_PREFIX}/bin/Qt6Widgets.dll" ".|${_kvn_libstdcxx}" ".|${_kvn_libgcc}" ".|${KVN_WINPTHREAD_DLL}"
+      "platforms|${KVN_QT_PREFIX}/plugins/platforms/qwindows.dll"
+      "styles|${KVN_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll")
+  set(_kvn_for_tests ".|${KVN_QT_PREFIX}/bin/Qt6Concurrent.dll" ".|${KVN_QT_PREFIX}/bin/Qt6Test.dll"
+      "platforms|${KVN_QT_PREFIX}/plugins/platforms/qoffscreen.dll")
+  set(_kvn_stripped_dir ${CMAKE_BINARY_DIR}/windows-runtime)
+  set(_kvn_stripped "")
+  set(_kvn_copy "")
+  foreach(entry IN LISTS _kvn_shipped _kvn_for_tests)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 folder)
+    list(GET entry 1 dll)
     if(NOT EXISTS "${dll}")
-      message(FATAL_ERROR "The mingw-w64 runtime DLL ${dll} is missing")
+      message(FATAL_ERROR "${dll}, which the Windows programs need, is missing")
+    endif()
+    get_filename_component(name ${dll} NAME)
+    set(out ${_kvn_stripped_dir}/${folder}/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_kvn_stripped_dir}/${folder}
+      COMMAND ${CMAKE_STRIP} --strip-debug -o ${out} ${dll}
+      DEPENDS ${dll} VERBATIM)
+    list(APPEND _kvn_stripped ${out})
+    foreach(target_folder ${KVN_OUTPUT_DIR} ${CMAKE_BINARY_DIR}/tests-bin)
+      list(APPEND _kvn_copy COMMAND ${CMAKE_COMMAND} -E make_directory ${target_folder}/${folder}
+           COMMAND ${CMAKE_COMMAND} -E copy_if_different ${out} ${target_folder}/${folder}/)
+    endforeach()
+    if("${entry}" MATCHES "^platforms;")
+      # A program copied elsewhere by a test finds the DLLs through PATH (WINEPATH under Wine); Qt
+      # then looks for its plugins in plugins/ beside the folder of Qt6Core.dll, as in Qt's own.
+      list(APPEND _kvn_copy COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/plugins/platforms
+           COMMAND ${CMAKE_COMMAND} -E copy_if_different ${out} ${CMAKE_BINARY_DIR}/plugins/platforms/)
+    endif()
+    if(NOT "${dll}" MATCHES "Qt6Concurrent|Qt6Test|qoffscreen")
+      install(FILES ${out} DESTINATION ${folder})
     endif()
   endforeach()
-
-  set(_kvn_dlls "")
-  foreach(t IN LISTS KVN_QT_DLL_TARGETS)
-    list(APPEND _kvn_dlls $<TARGET_FILE:${t}>)
-  endforeach()
-  list(APPEND _kvn_dlls ${KVN_RUNTIME_DLLS})
-  set(_kvn_copy "")
-  foreach(folder ${KVN_OUTPUT_DIR} ${CMAKE_BINARY_DIR}/tests-bin)
-    list(APPEND _kvn_copy COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/platforms ${folder}/styles
-         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_kvn_dlls} ${folder}/
-         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KVN_QT_PREFIX}/plugins/platforms/qwindows.dll
-                 ${KVN_QT_PREFIX}/plugins/platforms/qoffscreen.dll ${folder}/platforms/
-         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KVN_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll
-                 ${folder}/styles/)
-  endforeach()
-  # A program copied elsewhere by a test finds these DLLs through PATH (WINEPATH under Wine); Qt
-  # then looks for its plugins in plugins/ beside the folder of Qt6Core.dll, as in Qt's own folder.
-  list(APPEND _kvn_copy COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/plugins/platforms
-       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KVN_QT_PREFIX}/plugins/platforms/qwindows.dll
-               ${KVN_QT_PREFIX}/plugins/platforms/qoffscreen.dll ${CMAKE_BINARY_DIR}/plugins/platforms/)
-  add_custom_target(kvn_windows_runtime ALL ${_kvn_copy}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::Test> ${CMAKE_BINARY_DIR}/tests-bin/
+  add_custom_target(kvn_windows_runtime ALL ${_kvn_copy} DEPENDS ${_kvn_stripped}
     COMMENT "Putting the Qt and runtime DLLs beside the programs and tests" VERBATIM)
 
-  # The zip: the same files beside the programs (not the offscreen plugin, which is for tests),
-  # and the notices of everything shipped that is not ours.
-  foreach(t IN LISTS KVN_QT_DLL_TARGETS)
-    install(FILES $<TARGET_FILE:${t}> DESTINATION .)
-  endforeach()
-  install(FILES ${KVN_RUNTIME_DLLS} DESTINATION .)
-  install(FILES ${KVN_QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION platforms)
-  install(FILES ${KVN_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+  # The notices of everything shipped that is not ours.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/windows/licences/ DESTINATION licences)
   # Debian's records of the sources these DLLs were built from, with every licence they carry.
   foreach(pair "libqt6core6:Qt-qtbase-copyright.txt" "gcc-mingw-w64-x86-64-posix-runtime:mingw-w64-gcc-runtime-copyright.txt"
