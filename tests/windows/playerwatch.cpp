@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    enum class TStep { WaitForWindow, WaitForLoad, WaitForProfile, Done };
+    enum class TStep { WaitForWindow, WaitForLoad, WaitForProfile, TakingPicture, Done };
 
     void Write(const QString &Line)
     {
@@ -75,28 +75,30 @@ private:
         }
     }
 
-    // Destinations and cargos in turn until "Add job" is offered, as a player tries them.
+    // A cargo with its first trailer, then destinations in turn until "Add job" is offered, as a
+    // player tries them; a few cargos at most per poll, so that the window keeps answering.
     bool QueueAJob()
     {
         auto *destinations = Find<QComboBox>("ComboBox3");
         auto *cargos = Find<QComboBox>("ComboBox8");
         auto *trailers = Find<QComboBox>("ComboBox9");
         auto *add = Find<QPushButton>("Button3");
-        if (!destinations || !cargos || !trailers || !add)
+        if (!destinations || !cargos || !trailers || !add || cargos->count() == 0)
             return false;
-        for (int d = 0; d < std::min(destinations->count(), 40); ++d) {
+        const int cargo = FNextCargo++ % std::min(cargos->count(), 30);
+        Choose(cargos, cargo);
+        if (trailers->count() > 0)
+            Choose(trailers, 0);
+        for (int d = 0; d < std::min(destinations->count(), 30); ++d) {
             Choose(destinations, d);
-            for (int c = 0; c < std::min(cargos->count(), 40); ++c) {
-                Choose(cargos, c);
-                if (trailers->currentIndex() < 0 && trailers->count() > 0)
-                    Choose(trailers, 0);
-                if (add->isEnabled()) {
-                    Write(QStringLiteral("job %1, %2, %3")
-                              .arg(destinations->currentText(), cargos->currentText(), trailers->currentText()));
-                    add->click();
-                    QCoreApplication::processEvents();
-                    return true;
-                }
+            if (trailers->currentIndex() < 0 && trailers->count() > 0)
+                Choose(trailers, 0);
+            if (add->isEnabled()) {
+                Write(QStringLiteral("job %1, %2, %3")
+                          .arg(destinations->currentText(), cargos->currentText(), trailers->currentText()));
+                add->click();
+                QCoreApplication::processEvents();
+                return true;
             }
         }
         return false;
@@ -116,12 +118,15 @@ private:
             QTimer::singleShot(0, FForm, [form = FForm] { form->close(); });
         else
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // A window that stays open after being closed is written down (the test then fails on
+        // the time it takes); its last message boxes are answered meanwhile.
+        QTimer::singleShot(20000, this, [this] { Write(QStringLiteral("still open 20 s after closing")); });
     }
 
     void Poll()
     {
         AnswerMessageBoxes();
-        if (FClock.elapsed() > 170000 && FStep != TStep::Done) {
+        if (FClock.elapsed() > 150000 && FStep != TStep::Done && FStep != TStep::TakingPicture) {
             Finish(QStringLiteral("timeout"));
             return;
         }
@@ -143,9 +148,10 @@ private:
                 Write(QStringLiteral("queued %1").arg(QueuedJobs()));
                 // The list and the status line settle before the picture is taken.
                 QTimer::singleShot(1500, this, &TPlayerWatch::TakePicture);
-                FPoll.stop();
+                FStep = TStep::TakingPicture;
             }
             break;
+        case TStep::TakingPicture:
         case TStep::Done:
             break;
         }
@@ -190,6 +196,7 @@ private:
     QTimer FPoll;
     QElapsedTimer FClock;
     TStep FStep = TStep::WaitForWindow;
+    int FNextCargo = 0;
     QPointer<QWidget> FForm;
 };
 
