@@ -127,7 +127,10 @@ private:
     {
         AnswerMessageBoxes();
         if (FClock.elapsed() > 150000 && FStep != TStep::Done && FStep != TStep::TakingPicture) {
-            Finish(QStringLiteral("timeout"));
+            // The window as it stands, to see what it waits for.
+            Write(QStringLiteral("timeout"));
+            FStep = TStep::TakingPicture;
+            TakePicture();
             return;
         }
         switch (FStep) {
