@@ -1,5 +1,7 @@
 #include "catalogue/citypositions.h"
 
+#include "catalogue/citylocator.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -43,6 +45,21 @@ std::shared_ptr<const TCityPositions> TCityPositions::FromLines(const QStringLis
         const QString country = QLocale().toLower(fields[1].trimmed());
         if (!city.isEmpty() && !country.isEmpty() && !positions->FCountries.contains(city))
             positions->FCountries.insert(city, country);
+    }
+    return positions;
+}
+
+std::shared_ptr<const TCityPositions> TCityPositions::WithLocated(const TCityPositions &Base,
+                                                                  const std::vector<TLocatedCity> &Located)
+{
+    auto positions = std::make_shared<TCityPositions>(Base);
+    for (const TLocatedCity &city : Located) {
+        if (city.City.isEmpty() || positions->FPositions.contains(city.City) || !std::isfinite(city.Position.x()) ||
+            !std::isfinite(city.Position.y()) || std::abs(city.Position.x()) > kMaxCoordinate ||
+            std::abs(city.Position.y()) > kMaxCoordinate)
+            continue;
+        positions->FPositions.insert(city.City, city.Position);
+        positions->FLocated.insert(city.City);
     }
     return positions;
 }

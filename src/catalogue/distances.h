@@ -1,5 +1,12 @@
 // Road distances and ferry times between cities: the compiled table merged with the distances
-// learnt from the player's saves ("distances-user.dat"), and the look-ups on it.
+// learnt from the player's saves, and the look-ups on it.
+//
+// What is learnt belongs to a map (catalogue/mapknowledge.h): each map keeps its own dated table,
+// "maps/<map key>/distances.dat". The table in use is the loaded profile's map, with the loaded
+// save's own offers on top. For a pair of cities the answer is, best first: the loaded save's own
+// shortest offer; the newest save of that map that taught the pair; the compiled table (the
+// distances of the standard map, undated); the old undated "distances-user.dat" for pairs the
+// compiled table lacks; an estimate from the cities' positions.
 //
 // The merged table is an immutable snapshot behind a shared pointer. A rebuild (at start-up, and
 // on the learner's thread after it saved new distances) builds a complete new table aside and
@@ -7,11 +14,13 @@
 // that is half emptied or half filled.
 #pragma once
 
+#include "catalogue/citylocator.h"
 #include "catalogue/citypositions.h"
 #include "shared/encoding.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -26,6 +35,15 @@ namespace kvn {
 
 // A distance that stands for "unknown" in the data and in the writer.
 inline constexpr std::int32_t kUnknownDistanceKm = 1234;
+// No road of either game's map is longer; a save offering more is not telling the truth.
+inline constexpr std::int32_t kMaxPlausibleKm = 20000;
+// Far longer than any ferry of the game (the longest take about a day).
+inline constexpr std::int32_t kMaxPlausibleFerryMinutes = 100000;
+
+// Whether an offer's distance between two cities may be learnt: two different, storable city
+// names and a distance the game could have offered (not 0, negative, the unknown marker or more
+// than any road).
+bool IsPlausibleOffer(const QString &Departure, const QString &Target, std::int32_t KM, std::int32_t FerryTime = 0);
 
 class TDistanceData {
 public:
@@ -74,6 +92,8 @@ struct TDistanceDataResult {
     // An estimate between cities whose countries are linked by a ferry somewhere: the route may
     // cross water, which the estimate cannot tell.
     bool MayCrossWater = false;
+    // An estimate for which one of the cities was placed from job offers, not from the map's data.
+    bool FromLocatedCity = false;
 
     bool IsEstimate() const { return Source == TDistanceSource::Estimated; }
 };
@@ -87,6 +107,77 @@ struct TDistanceCoverage {
     qsizetype Known() const { return FromTable + Learnt; }
 };
 
+class TDistanceTable;
+
+// What one map knows of a pair of cities from the player's saves.
+struct TLearntDistance {
+    std::int32_t KM = 0;
+    std::int32_t FerryTime = 0;
+    // When the save that taught it was made (seconds since 1970, UTC); 0: undated.
+    qint64 SaveTime = 0;
+    bool operator==(const TLearntDistance &) const = default;
+};
+
+// The offers of one save for one pair of cities (either direction).
+struct TOfferedDistance {
+    QString Departure; // as the first offer names them
+    QString Target;
+    std::int32_t KM = 0;         // the shortest offered
+    std::int32_t FerryTime = 0;  // of the shortest offer
+    QList<std::int32_t> Offered; // every distinct distance offered
+};
+
+// One map's learnt distances: per pair of cities (either direction) the distance, the ferry time
+// and the date of the save that taught it. File "maps/<map key>/distances.dat": UTF-8 text, a
+// header line, then "city,city,km,ferry minutes,save time" per pair.
+class TLearntDistances {
+public:
+    using TKey = std::pair<QString, QString>; // the smaller name first
+    static TKey KeyOf(const QString &A, const QString &B);
+
+    static constexpr int kFileVersion = 1;
+    // Larger files are read only this far (the rest is not trusted), and rewritten.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype kMaxPairs = 2000000;
+    // A save time more than this beyond the present is not believed (it would win for ever).
+    static constexpr qint64 kFutureSlackSeconds = 2 * 24 * 3600;
+
+    // What reading a file found wrong with it; the sound part is read all the same.
+    struct TReadReport {
+        bool Unreadable = false; // exists but could not be opened: never to be written over
+        bool Exists = false;
+        int Accepted = 0;
+        int Rejected = 0;         // malformed or implausible lines
+        bool Truncated = false;   // larger than kMaxFileBytes or kMaxPairs
+        bool NewerFormat = false; // written by a newer program: what we understand is read
+        int FutureTimes = 0;      // save times beyond Now, read as undated
+        bool Damaged() const { return Rejected > 0 || Truncated || NewerFormat || FutureTimes > 0; }
+    };
+
+    // Now: seconds since 1970 against which save times from the future are told.
+    static TLearntDistances Parse(const QByteArray &Bytes, qint64 Now, TReadReport *Report = nullptr);
+    static TLearntDistances Read(const QString &Path, qint64 Now, TReadReport *Report = nullptr);
+    QByteArray Serialise() const;
+    // Written aside and renamed over Path, its folder made when missing.
+    bool Write(const QString &Path, QString *Error = nullptr) const;
+
+    const TLearntDistance *Find(const QString &A, const QString &B) const;
+    void Set(const QString &A, const QString &B, const TLearntDistance &Value);
+    qsizetype Count() const { return FPairs.size(); }
+    bool IsEmpty() const { return FPairs.isEmpty(); }
+    // The pairs, sorted, for a stable order.
+    QList<TKey> SortedKeys() const;
+
+    // Learns one save's offers (made at SaveTime). A pair that a newer save taught stays as it is;
+    // otherwise the save's shortest offer replaces what was known, except that a compiled distance
+    // the save also offers stays (dated, so that an older save cannot replace it later). Returns the
+    // number of pairs changed.
+    int Learn(const std::vector<TOfferedDistance> &Offers, qint64 SaveTime, const TDistanceTable *Compiled);
+
+private:
+    QHash<TKey, TLearntDistance> FPairs;
+};
+
 // One merged table; never changes once built (apart from the profile marks).
 class TDistanceTable {
 public:
@@ -95,6 +186,12 @@ public:
     // one that counts); any other user line for an ordered pair the table already has is left
     // out. Positions, when given, estimate the pairs that neither knows.
     static std::shared_ptr<const TDistanceTable> Build(const QStringList &CompiledLines, const QStringList &UserLines,
+                                                       std::shared_ptr<const TCityPositions> Positions = {});
+    // Compiled lines in their order, each pair's value replaced by the save's offers (SaveOffers,
+    // the loaded save) or else by the map's learnt one where they differ; then the learnt pairs the
+    // compiled table lacks, both directions each. Either table may be null.
+    static std::shared_ptr<const TDistanceTable> Build(const QStringList &CompiledLines, const TLearntDistances *Learnt,
+                                                       const TLearntDistances *SaveOffers,
                                                        std::shared_ptr<const TCityPositions> Positions = {});
 
     const std::vector<TDistanceData> &Entries() const { return FEntries; }
@@ -109,6 +206,8 @@ public:
     // The first entry in table order of either direction (exact names), or none; no estimate.
     const TDistanceData *FindEitherWay(const QString &Departure, const QString &Destination) const;
     const TCityPositions *Positions() const { return FPositions.get(); }
+    // The same distances, estimated from other positions (no new parse of the lines).
+    std::shared_ptr<const TDistanceTable> WithPositions(std::shared_ptr<const TCityPositions> Positions) const;
     void ResetDistanceDeactivation() const;
     // Counting the estimable pairs walks every pair of positioned cities: ask only when shown.
     TDistanceCoverage Coverage(bool WithEstimable = false) const;
@@ -116,8 +215,8 @@ public:
 private:
     // Index of the first entry for an ordered pair, or -1.
     qsizetype FirstIndex(const QString &Departure, const QString &Destination) const;
-    using TLearntValues = QHash<std::pair<QString, QString>, std::pair<std::int32_t, std::int32_t>>;
-    void AddLine(const QString &Line, bool FromUserFile, const TLearntValues *Learnt);
+    void AddEntry(const QString &Departure, const QString &Destination, std::int32_t Raw, std::int32_t Ferry,
+                  bool Learnt);
     void FindFerryCountries();
 
     std::vector<TDistanceData> FEntries;
@@ -139,6 +238,10 @@ struct TLearnedDistance {
     std::int32_t FerryTime = 0;
 };
 
+// One save's offers (departure, target, km, ferry as read) summed up per pair of cities, in the
+// order first seen; implausible offers are left out.
+std::vector<TOfferedDistance> SummariseOffers(const std::vector<TLearnedDistance> &Offers);
+
 // The connections of job offers (pointers to records with departure, target and a DistanceData
 // holding KM and FerryTime, as the save's job_offer_data units are read), in their order.
 template <typename OfferPointers> std::vector<TLearnedDistance> LearnedDistancesOf(const OfferPointers &Offers)
@@ -153,7 +256,7 @@ template <typename OfferPointers> std::vector<TLearnedDistance> LearnedDistances
 
 struct TSaveUserDistancesResult {
     bool Ok = true;     // false: the file could not be read or written; table and file unchanged
-    int AddedPairs = 0; // connections appended (each as two lines)
+    int AddedPairs = 0; // pairs learnt or changed
     QString Error;      // for the status line when not Ok
 };
 
@@ -161,17 +264,27 @@ struct TSaveUserDistancesResult {
 // the user file. Held once by the program.
 class TDistances {
 public:
+    // The file of earlier versions, one for every profile: still read, as undated knowledge of the
+    // standard map, never written.
     static QString UserFileName() { return QStringLiteral("distances-user.dat"); }
-    // The user file is too big to be ours beyond this size; it is then left alone.
+    // The old file is too big to be ours beyond this size; it is then left alone.
     static constexpr qint64 kMaxUserFileBytes = 64 * 1024 * 1024;
 
-    // UserFolder holds "distances-user.dat" (the program's folder, or the user's data folder
-    // when that is not writable).
+    // UserFolder holds the "maps" folder and the old "distances-user.dat" (the program's folder, or
+    // the user's data folder when that is not writable).
     explicit TDistances(const QString &UserFolder = QString());
 
     void SetUserFolder(const QString &UserFolder);
     QString UserFolder() const;
+    // The learnt distances of the map in use ("maps/<key>/distances.dat").
     QString UserFilePath() const;
+    QString MapFilePath(const QString &MapKey) const;
+    QString LegacyUserFilePath() const;
+
+    // The map in use (the loaded profile's; the standard map until one is loaded) and the loaded
+    // save's own offers, which come before every other source; rebuilds the table.
+    void UseMap(const QString &MapKey, const std::vector<TOfferedDistance> &SaveOffers = {});
+    QString MapKey() const;
     // The compiled table to use instead of the program's resource (tests, tools).
     void SetCompiledLines(const QStringList &Lines);
 
@@ -180,8 +293,12 @@ public:
 
     // Rebuilds the table from the compiled lines and the user file and swaps it in.
     void ReloadDistances();
-    // Appends the connections the user file lacks (both directions each), writes the file
-    // atomically and swaps in the rebuilt table. Safe to call from the learner's thread.
+    // Learns one save's offers into the table of MapKey (see TLearntDistances::Learn), writes that
+    // file atomically when something changed, and swaps in the rebuilt table when it is the map in
+    // use. Safe to call from the learner's thread.
+    TSaveUserDistancesResult LearnFromSave(const QString &MapKey, const std::vector<TLearnedDistance> &Offers,
+                                           qint64 SaveTime);
+    // LearnFromSave for the map in use, undated.
     TSaveUserDistancesResult SaveUserDistances(const std::vector<TLearnedDistance> &Offers);
 
     // Shortcuts on the current snapshot.
@@ -189,9 +306,21 @@ public:
     TDistanceDataResult GetDistance(const QString &Departure, const QString &Destination) const;
     void ResetDistanceDeactivation() const;
 
+    // The positions of the map's data, without any located city.
+    std::shared_ptr<const TCityPositions> CompiledPositions();
+    // Estimates use these located cities from now on, besides the map's positions (a city the
+    // map's data places keeps that place). Swaps in a table at once.
+    void UseLocatedCities(const std::vector<TLocatedCity> &Located);
+    std::vector<TLocatedCity> LocatedCities() const;
+
 private:
     QStringList CompiledLines();
     std::shared_ptr<const TCityPositions> Positions();
+    std::shared_ptr<const TDistanceTable> CompiledTable();
+    // The old file's lines as undated learnt distances, without those that contradict a compiled
+    // distance: they cannot tell which map or game version they came from.
+    TLearntDistances LegacyDistances();
+    void RebuildLocked();
 
     mutable QMutex FSnapshotMutex; // guards only the pointer swap and copy
     std::shared_ptr<const TDistanceTable> FTable;
@@ -200,6 +329,10 @@ private:
     QStringList FCompiledLines;
     bool FCompiledLinesSet = false;
     std::shared_ptr<const TCityPositions> FPositions;
+    std::vector<TLocatedCity> FLocated;
+    std::shared_ptr<const TDistanceTable> FCompiledTable;
+    QString FMapKey;
+    TLearntDistances FSaveOffers;
 };
 
 // The text of the user file's bytes: a byte-order mark decides the encoding, without one the

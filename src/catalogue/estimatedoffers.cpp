@@ -2,12 +2,18 @@
 
 #include "catalogue/fields.h"
 #include "shared/files.h"
+#include "shared/strings.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace kvn {
 namespace {
+
+// Lines of this program: company,city,target company,target city,cargo,km. Lines of earlier
+// versions: offer id,city,target city,km.
+constexpr int kFields = 6;
+constexpr int kOldFields = 4;
 
 bool IsStorableField(QStringView Field)
 {
@@ -22,7 +28,8 @@ bool IsStorableField(QStringView Field)
 
 QString LineOf(const TEstimatedOffer &Offer)
 {
-    return Offer.OfferID + u',' + Offer.Departure + u',' + Offer.Target + u',' + QString::number(Offer.KM);
+    return Offer.Company + u',' + Offer.Departure + u',' + Offer.TargetCompany + u',' + Offer.Target + u',' +
+           Offer.Cargo + u',' + QString::number(Offer.KM);
 }
 
 // The file's lines, or false when it exists but cannot be read.
@@ -38,7 +45,8 @@ bool ReadLines(const QString &Path, QStringList &Lines)
         return false;
     for (const QString &line : QString::fromUtf8(bytes).split(u'\n')) {
         const QString trimmed = line.trimmed();
-        if (trimmed.split(u',').size() == 4)
+        const qsizetype fields = trimmed.count(u',') + 1;
+        if (!trimmed.startsWith(u'#') && (fields == kFields || fields == kOldFields))
             Lines.append(trimmed);
     }
     return true;
@@ -46,12 +54,30 @@ bool ReadLines(const QString &Path, QStringList &Lines)
 
 } // namespace
 
-QString TEstimatedOffers::Key(QStringView OfferID, QStringView Departure, QStringView Target, std::int32_t KM)
+QString TEstimatedOffers::Key(QStringView Company, QStringView Departure, QStringView TargetCompany, QStringView Target,
+                              QStringView Cargo, std::int32_t KM)
 {
     QString key;
-    key.reserve(OfferID.size() + Departure.size() + Target.size() + 16);
-    key.append(OfferID).append(u',').append(Departure).append(u',').append(Target).append(u',');
+    key.reserve(Company.size() + Departure.size() + TargetCompany.size() + Target.size() + Cargo.size() + 16);
+    key.append(Company).append(u',').append(AsciiLower(Departure.toString())).append(u',').append(TargetCompany);
+    key.append(u',').append(AsciiLower(Target.toString())).append(u',').append(Cargo).append(u',');
     return key + QString::number(KM);
+}
+
+QString TEstimatedOffers::CityKey(QStringView Departure, QStringView Target, std::int32_t KM)
+{
+    // A leading "*" cannot start a company token, so the two kinds of key never meet.
+    return QStringLiteral("*,") + AsciiLower(Departure.toString()) + u',' + AsciiLower(Target.toString()) + u',' +
+           QString::number(KM);
+}
+
+bool TEstimatedOffers::Holds(const QSet<QString> &Keys, QStringView Company, QStringView Departure,
+                             QStringView TargetCompany, QStringView Target, QStringView Cargo, std::int32_t KM)
+{
+    if (Keys.isEmpty())
+        return false;
+    return Keys.contains(Key(Company, Departure, TargetCompany, Target, Cargo, KM)) ||
+           Keys.contains(CityKey(Departure, Target, KM));
 }
 
 QSet<QString> TEstimatedOffers::Read(const QString &Folder)
@@ -62,9 +88,13 @@ QSet<QString> TEstimatedOffers::Read(const QString &Folder)
         return keys;
     for (const QString &line : std::as_const(lines)) {
         const QStringList f = line.split(u',');
-        const std::int32_t km = FieldToInt(f[3], 0);
-        if (km > 0)
-            keys.insert(Key(f[0], f[1], f[2], km));
+        const std::int32_t km = FieldToInt(f.last(), 0);
+        if (km <= 0)
+            continue;
+        if (f.size() == kFields)
+            keys.insert(Key(f[0], f[1], f[2], f[3], f[4], km));
+        else
+            keys.insert(CityKey(f[1], f[2], km));
     }
     return keys;
 }
@@ -86,13 +116,15 @@ bool TEstimatedOffers::Remember(const QString &Folder, const std::vector<TEstima
         return false;
     }
     for (const TEstimatedOffer &offer : Offers) {
-        if (IsStorableField(offer.OfferID) && IsStorableField(offer.Departure) && IsStorableField(offer.Target) &&
+        if (IsStorableField(offer.Company) && IsStorableField(offer.Departure) &&
+            IsStorableField(offer.TargetCompany) && IsStorableField(offer.Target) && IsStorableField(offer.Cargo) &&
             offer.KM > 0)
             lines.append(LineOf(offer));
     }
     if (lines.size() > kMaxOffers)
         lines = lines.mid(lines.size() - kMaxOffers);
-    QByteArray data;
+    QByteArray data(
+        "# Offers written with an estimated distance: company,city,target company,target city,cargo,km\r\n");
     for (const QString &line : std::as_const(lines))
         data += line.toUtf8() + "\r\n";
     return WriteFileAtomically(path, data, Error);

@@ -1,6 +1,11 @@
 // The job offers this program wrote with an estimated distance. The learner must not take such an
 // offer's distance for a real one, so the writer remembers them ("estimated-offers.dat" beside the
-// learnt distances) and the learner skips every offer that still is exactly as written.
+// learnt distances) and the learner skips every offer that still is as written.
+//
+// An offer is recognised by what it is: its company and city, its target company and city, its
+// cargo and its distance. The game gives every offer a new unit id at each save, so an id says
+// nothing a save later. Files of earlier versions named offers by id; their lines still count, by
+// their two cities and distance alone.
 #pragma once
 
 #include <QSet>
@@ -12,9 +17,11 @@
 namespace kvn {
 
 struct TEstimatedOffer {
-    QString OfferID;   // the job_offer_data unit's id
-    QString Departure; // city tokens
+    QString Company; // tokens as in the save
+    QString Departure;
+    QString TargetCompany;
     QString Target;
+    QString Cargo;
     std::int32_t KM = 0;
 };
 
@@ -26,7 +33,13 @@ public:
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
     // An offer with these values, as the learner reads it from a save.
-    static QString Key(QStringView OfferID, QStringView Departure, QStringView Target, std::int32_t KM);
+    static QString Key(QStringView Company, QStringView Departure, QStringView TargetCompany, QStringView Target,
+                       QStringView Cargo, std::int32_t KM);
+    // The same offer known only by its cities and distance (the lines of earlier versions).
+    static QString CityKey(QStringView Departure, QStringView Target, std::int32_t KM);
+    // Whether Keys (from Read) hold the offer by either key.
+    static bool Holds(const QSet<QString> &Keys, QStringView Company, QStringView Departure, QStringView TargetCompany,
+                      QStringView Target, QStringView Cargo, std::int32_t KM);
 
     // The keys of the offers remembered in Folder; none when the file is missing, unreadable or
     // too big to be ours. Malformed lines are skipped.

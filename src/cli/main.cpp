@@ -85,21 +85,32 @@ int InspectCommand(const QString &File, bool Json, QTextStream &Out, QTextStream
                         {"compatible_cargos", s.CompatibleCargos},
                         {"cargo_trailer_items", s.CargoTrailerItems},
                         {"job_offers", s.JobOffers},
+                        {"map", s.MapKey},
                         {"learnable_distances", s.LearnableDistances},
                         {"known_pairs", s.KnownPairs},
                         {"learnt_pairs", s.LearntPairs},
                         {"estimated_pairs", s.EstimatedPairs},
-                        {"unknown_pairs", s.UnknownPairs}};
+                        {"unknown_pairs", s.UnknownPairs},
+                        {"cities_without_position", s.CitiesWithoutPosition},
+                        {"located_cities", s.LocatedCities},
+                        {"before_locating", QJsonObject{{"known_pairs", s.KnownPairsBeforeLocating},
+                                                        {"learnt_pairs", s.LearntPairsBeforeLocating},
+                                                        {"estimated_pairs", s.EstimatedPairsBeforeLocating},
+                                                        {"unknown_pairs", s.UnknownPairsBeforeLocating}}}};
     if (Json) {
         Out << QJsonDocument(o).toJson(QJsonDocument::Indented);
         return 0;
     }
-    for (const char *key : {"form", "game_time", "last_visited_city", "companies", "company_branches", "profile_cities",
-                            "countries", "compatible_cargos", "cargo_trailer_items", "job_offers",
-                            "learnable_distances", "known_pairs", "learnt_pairs", "estimated_pairs", "unknown_pairs"}) {
+    for (const char *key :
+         {"form", "game_time", "last_visited_city", "companies", "company_branches", "profile_cities", "countries",
+          "compatible_cargos", "cargo_trailer_items", "job_offers", "map", "learnable_distances", "known_pairs",
+          "learnt_pairs", "estimated_pairs", "unknown_pairs", "cities_without_position", "located_cities"}) {
         const QJsonValue v = o.value(QLatin1String(key));
         Out << key << ": " << (v.isString() ? v.toString() : QString::number(v.toInteger())) << "\n";
     }
+    const QJsonObject before = o.value(QLatin1String("before_locating")).toObject();
+    for (const char *key : {"known_pairs", "learnt_pairs", "estimated_pairs", "unknown_pairs"})
+        Out << "before_locating." << key << ": " << before.value(QLatin1String(key)).toInteger() << "\n";
     return 0;
 }
 

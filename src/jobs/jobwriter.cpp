@@ -187,9 +187,10 @@ std::vector<TEstimatedOffer> EstimatedOffersOf(const std::vector<TJobWriteOutcom
 {
     std::vector<TEstimatedOffer> offers;
     for (std::size_t i = 0; i < Outcomes.size() && i < Jobs.size(); ++i) {
-        if (Outcomes[i].Written && Outcomes[i].DistanceEstimated && Jobs[i])
-            offers.push_back({Outcomes[i].OfferID, QLocale().toLower(Jobs[i]->DepartureCity()),
-                              QLocale().toLower(Jobs[i]->DestinationCity()), WrittenKm[i]});
+        if (Outcomes[i].Written && Outcomes[i].DistanceEstimated && Jobs[i] && Jobs[i]->CargoInfo())
+            offers.push_back({Jobs[i]->DepartureCompany(), AsciiLower(Jobs[i]->DepartureCity()),
+                              Jobs[i]->DestinationCompany(), AsciiLower(Jobs[i]->DestinationCity()),
+                              Jobs[i]->CargoInfo()->CargoName(), WrittenKm[i]});
     }
     return offers;
 }

@@ -1,9 +1,12 @@
 #include "savegame/profilesession.h"
 
+#include "catalogue/estimatedoffers.h"
 #include "lang/defaultlanguage.h"
 #include "lang/languages.h"
 #include "lang/textformat.h"
 #include "savegame/backup.h"
+#include "savegame/citylocating.h"
+#include "savegame/mapkey.h"
 #include "savegame/saveinspection.h"
 #include "savegame/siidecryption.h"
 #include "savegame/unknowndistances.h"
@@ -194,6 +197,15 @@ TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadCont
                     // The profile's mods may add cities, cargos and trailers the save offers.
                     if (Context.GameRead)
                         result.Mods = UseProfileMods(catalogue, *Context.GameRead, profile->ProfilePath());
+                    // The profile's map, and this save's own offers over everything else known of it.
+                    FMapKey = ProfileMapKey(profile->ProfilePath().isEmpty() ? ProfileFolderOfSave(game)
+                                                                             : profile->ProfilePath());
+                    FSaveTime = SaveTimeOf(game);
+                    // The cities this map's saves placed before, until the learner places them anew.
+                    UseRememberedCities(catalogue.Distances, FMapKey);
+                    catalogue.Distances.UseMap(FMapKey, SummariseOffers(CollectOfferedDistances(
+                                                            FGameSaveLines, nullptr,
+                                                            TEstimatedOffers::Read(catalogue.Distances.UserFolder()))));
                     catalogue.Distances.ResetDistanceDeactivation();
                     const std::shared_ptr<const TDistanceTable> table = catalogue.Distances.Snapshot();
                     if (catalogue.CityLines.isEmpty())
@@ -293,6 +305,9 @@ void TProfileSession::StartUnknownDistancesThread(TProfileLoadContext &Context)
         others.LoadedSave = FCurrentProfile->GameFilePath();
     others.DecrypterFolder = QFileInfo(Context.Decrypter.DecrypterPath()).path();
     FLearner = std::make_unique<TGetUnkownDistances>(FGameSaveLines, catalogue->Distances, std::move(others));
+    FLearner->SetLoadedSave(FMapKey, FSaveTime);
+    if (FCurrentProfile)
+        FLearner->SetCityLocating(FMapKey, FSaveTime);
     // Delivered on the main thread (the thread object lives there), after the table was swapped.
     QObject::connect(FLearner.get(), &TGetUnkownDistances::DistancesLearned, FLearner.get(), [this, catalogue](int) {
         if (const auto table = catalogue->Distances.Snapshot())

@@ -102,6 +102,10 @@ public:
     int GameTime() const { return FGameTime; }
     const QString &LastVisitedCity() const { return FLastVisitedCity; }
     const TCompanyList &CompanyList() const { return FCompanyList; }
+    // The map the loaded profile plays on (catalogue/mapknowledge.h), and when its save was made
+    // (seconds since 1970); the standard map and 0 before a load.
+    const QString &MapKey() const { return FMapKey; }
+    qint64 SaveTime() const { return FSaveTime; }
 
     // Loads the profile of the profile list's entry ComboIndex (entry 0 is the "select a profile"
     // line, so profile k is entry k + 1). Runs on the main thread.
@@ -149,6 +153,8 @@ private:
     TSaveFingerprint FLoadedQuickSave;
     int FGameTime = 0;
     QString FLastVisitedCity;
+    QString FMapKey = QStringLiteral("ets2");
+    qint64 FSaveTime = 0;
     TCompanyList FCompanyList;
     std::unique_ptr<TGetUnkownDistances> FLearner;
     TSavesLearning FLastLearning;

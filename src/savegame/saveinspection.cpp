@@ -1,7 +1,11 @@
 #include "savegame/saveinspection.h"
 
+#include "catalogue/estimatedoffers.h"
+#include "savegame/citylocating.h"
 #include "savegame/companies.h"
 #include "savegame/gamesavelines.h"
+#include "savegame/mapkey.h"
+#include "savegame/offerdistances.h"
 #include "savegame/profilesession.h"
 #include "savegame/savegamecargos.h"
 #include "savegame/siidecryption.h"
@@ -10,6 +14,7 @@
 #include "shared/files.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace kvn {
@@ -101,6 +106,15 @@ TSaveInspection InspectSave(const QString &FileName, TCatalogue &Catalogue, cons
     result.GameTime = timeAndCity.GameTime;
     result.LastVisitedCity = timeAndCity.LastVisitedCity;
 
+    // The map of the save's profile, when the save lies in one; what the save would teach that map
+    // is told before its own offers go over the table, as a load puts them.
+    result.MapKey = ProfileMapKey(ProfileFolderOfSave(FileName));
+    Catalogue.Distances.UseMap(result.MapKey);
+    if (const auto before = Catalogue.Distances.Snapshot())
+        result.LearnableDistances = int(CollectUnknownDistances(save, *before).size());
+    Catalogue.Distances.UseMap(result.MapKey,
+                               SummariseOffers(CollectOfferedDistances(
+                                   save, nullptr, TEstimatedOffers::Read(Catalogue.Distances.UserFolder()))));
     Catalogue.Distances.ResetDistanceDeactivation();
     const auto table = Catalogue.Distances.Snapshot();
     Catalogue.Countries.LoadCountriesToDataClasses(save.Lines(), table.get(), nullptr);
@@ -119,8 +133,27 @@ TSaveInspection InspectSave(const QString &FileName, TCatalogue &Catalogue, cons
     for (int i = save.FindLineFrom(u"job_offer_data : ", 0); i >= 0; i = save.FindLineFrom(u"job_offer_data : ", i + 1))
         ++result.JobOffers;
     if (table) {
-        result.LearnableDistances = int(CollectUnknownDistances(save, *table).size());
         CountDistanceSources(Catalogue.Countries, *table, result);
+        result.KnownPairsBeforeLocating = result.KnownPairs;
+        result.LearntPairsBeforeLocating = result.LearntPairs;
+        result.EstimatedPairsBeforeLocating = result.EstimatedPairs;
+        result.UnknownPairsBeforeLocating = result.UnknownPairs;
+        // As the learner does after a load: the save's own offers place the cities the map's data
+        // has no position for (in memory only; nothing is remembered).
+        if (const auto compiled = Catalogue.Distances.CompiledPositions()) {
+            QSet<QString> cities;
+            for (int i = 0; i < companies.Count(); ++i)
+                for (const QString &city : companies.At(i)->CityList())
+                    cities.insert(city);
+            for (const QString &city : std::as_const(cities))
+                result.CitiesWithoutPosition += compiled->Positions().contains(city) ? 0 : 1;
+            const std::vector<TLocatedCity> located = LocateSaveCities(ReadOfferDistances(save.Lines()), *compiled);
+            result.LocatedCities = int(located.size());
+            const auto positions = table->Positions() ? TCityPositions::WithLocated(*table->Positions(), located)
+                                                      : TCityPositions::WithLocated(*compiled, located);
+            result.KnownPairs = result.LearntPairs = result.EstimatedPairs = result.UnknownPairs = 0;
+            CountDistanceSources(Catalogue.Countries, *table->WithPositions(positions), result);
+        }
     }
     result.Ok = true;
     return result;

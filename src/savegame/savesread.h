@@ -43,7 +43,9 @@ struct TSavesLearning {
 
 class TReadSavesIndex {
 public:
-    static QString FileName() { return QStringLiteral("saves-read.dat"); }
+    // Earlier versions kept "saves-read.dat", read when what a save taught was neither dated nor
+    // kept per map: every save is read once more under the new name.
+    static QString FileName() { return QStringLiteral("saves-read-by-map.dat"); }
     // A bigger file is not ours to trust: it is read as empty (every save is then read again).
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
     static constexpr int kMaxEntries = 20000;

@@ -1,6 +1,8 @@
 #include "savegame/unknowndistances.h"
 
 #include "catalogue/estimatedoffers.h"
+#include "savegame/mapkey.h"
+#include "savegame/offerdistances.h"
 #include "savegame/savestructure.h"
 #include "savegame/siidecryption.h"
 #include "shared/strings.h"
@@ -42,43 +44,21 @@ QString DepartureOfCompanyHeader(const QString &Header)
     return brace < 0 ? QString() : TrimControl(city.left(brace));
 }
 
-// Whether an offer's distance is one to learn, as far as the table goes.
-bool TableWantsToLearn(const TDistanceTable &Table, const QString &Departure, const QString &Target)
+QString CompanyOfCompanyHeader(const QString &Header)
 {
-    const TDistanceData *known = Table.FindEitherWay(Departure, Target);
-    return !known || known->DistanceIsUnknown() || !known->Learnt();
+    return TrimControl(Explode(QStringLiteral("."), Header).value(2));
 }
 
-// One entry per pair of cities (either direction), in the order first seen, with the shortest
-// distance offered; compiled pairs that one of the offers confirms are dropped.
-std::vector<TLearnedDistance> ShortestPerPair(const std::vector<TLearnedDistance> &Offers, const TDistanceTable &Table)
+// The pairs of a save's offers whose distance the table does not answer as the save does: unknown
+// to it, or known with a distance none of the offers has.
+std::vector<TLearnedDistance> Learnable(const std::vector<TLearnedDistance> &Offers, const TDistanceTable &Table)
 {
-    std::vector<TLearnedDistance> pairs;
-    QHash<std::pair<QString, QString>, std::size_t> index;
-    QSet<std::pair<QString, QString>> confirmed;
-    for (const TLearnedDistance &offer : Offers) {
-        auto key = std::make_pair(offer.Departure, offer.Target);
-        if (key.second < key.first)
-            std::swap(key.first, key.second);
-        const TDistanceData *known = Table.FindEitherWay(offer.Departure, offer.Target);
-        if (known && !known->DistanceIsUnknown() && known->Distance() == offer.KM)
-            confirmed.insert(key);
-        const auto it = index.constFind(key);
-        if (it == index.cend()) {
-            index.insert(key, pairs.size());
-            pairs.push_back(offer);
-        } else if (offer.KM < pairs[*it].KM) {
-            pairs[*it].KM = offer.KM;
-            pairs[*it].FerryTime = offer.FerryTime;
-        }
-    }
     std::vector<TLearnedDistance> result;
-    for (const TLearnedDistance &pair : pairs) {
-        auto key = std::make_pair(pair.Departure, pair.Target);
-        if (key.second < key.first)
-            std::swap(key.first, key.second);
-        if (!confirmed.contains(key))
-            result.push_back(pair);
+    for (const TOfferedDistance &pair : SummariseOffers(Offers)) {
+        const TDistanceData *known = Table.FindEitherWay(AsciiLower(pair.Departure), AsciiLower(pair.Target));
+        if (known && !known->DistanceIsUnknown() && pair.Offered.contains(known->Distance()))
+            continue;
+        result.push_back({pair.Departure, pair.Target, pair.KM, pair.FerryTime});
     }
     return result;
 }
@@ -86,8 +66,8 @@ std::vector<TLearnedDistance> ShortestPerPair(const std::vector<TLearnedDistance
 // One walk over the save, parameterised by how a line with a prefix is found, so that the indexed
 // and the scanning variant cannot drift apart.
 template <typename Find>
-std::vector<TLearnedDistance> Collect(const QStringList &Lines, const TDistanceTable &Table, TStopFlag Stop,
-                                      const QSet<QString> &Skip, Find &&FindFrom)
+std::vector<TLearnedDistance> Collect(const QStringList &Lines, TStopFlag Stop, const QSet<QString> &Skip,
+                                      Find &&FindFrom)
 {
     std::vector<TLearnedDistance> collected;
     const int last = int(Lines.size()) - 1;
@@ -101,9 +81,11 @@ std::vector<TLearnedDistance> Collect(const QStringList &Lines, const TDistanceT
             continue;
         // Target, distance and ferry time carry over from offer to offer within one company unit.
         QString target;
+        QString targetCompany;
         int km = 0;
         int ferry = 0;
         const QString departure = DepartureOfCompanyHeader(Lines.at(i));
+        const QString company = Skip.isEmpty() ? QString() : CompanyOfCompanyHeader(Lines.at(i));
         for (int j = 1; j <= count && !Stopped(Stop); ++j) {
             const int at = c + j;
             if (at > last)
@@ -122,8 +104,10 @@ std::vector<TLearnedDistance> Collect(const QStringList &Lines, const TDistanceT
                         v = TrimmedView(v.sliced(1, v.size() - 2));
                     else if (v == u"\"")
                         v = {};
-                    if (!v.isEmpty())
+                    if (!v.isEmpty()) {
                         target = TrimmedField(v, u".").toString();
+                        targetCompany = TrimmedView(v.first(std::max<qsizetype>(0, v.indexOf(u'.')))).toString();
+                    }
                 }
                 if (target.isEmpty())
                     continue; // the game's reader looks on for another unit of that name
@@ -133,30 +117,46 @@ std::vector<TLearnedDistance> Collect(const QStringList &Lines, const TDistanceT
                 const int f = FindFrom(QStringLiteral("ferry_time:"), k);
                 if (f > 0)
                     ferry = ToIntDefault(TrimmedField(Lines.at(f), u":"), 0);
-                if (km >= 1 && km != kUnknownDistanceKm && TableWantsToLearn(Table, departure, target) &&
-                    (Skip.isEmpty() || !Skip.contains(TEstimatedOffers::Key(id, departure, target, km))))
+                bool written = false;
+                if (!Skip.isEmpty()) {
+                    // Offers this program wrote with an estimate, known by what they are.
+                    const int g = FindFrom(QStringLiteral("cargo:"), k);
+                    QString cargo = g > 0 ? TrimmedField(Lines.at(g), u":").toString() : QString();
+                    if (cargo.startsWith(QLatin1String("cargo.")))
+                        cargo = cargo.mid(6);
+                    written = TEstimatedOffers::Holds(Skip, company, departure, targetCompany, target, cargo, km);
+                }
+                if (!written && IsPlausibleOffer(departure, target, km, ferry))
                     collected.push_back({departure, target, km, ferry});
                 break;
             }
         }
     }
-    return ShortestPerPair(collected, Table);
+    return collected;
 }
 
 } // namespace
 
+std::vector<TLearnedDistance> CollectOfferedDistances(const TGameSaveLines &Save, TStopFlag Stop,
+                                                      const QSet<QString> &Skip)
+{
+    return Collect(Save.Lines(), Stop, Skip,
+                   [&](const QString &Prefix, int Start) { return Save.FindLineFrom(Prefix, Start, Stop); });
+}
+
 std::vector<TLearnedDistance> CollectUnknownDistances(const TGameSaveLines &Save, const TDistanceTable &Table,
                                                       TStopFlag Stop, const QSet<QString> &Skip)
 {
-    return Collect(Save.Lines(), Table, Stop, Skip,
-                   [&](const QString &Prefix, int Start) { return Save.FindLineFrom(Prefix, Start, Stop); });
+    return Learnable(CollectOfferedDistances(Save, Stop, Skip), Table);
 }
 
 std::vector<TLearnedDistance> CollectUnknownDistancesByScan(const QStringList &Lines, const TDistanceTable &Table,
                                                             TStopFlag Stop, const QSet<QString> &Skip)
 {
-    return Collect(Lines, Table, Stop, Skip,
-                   [&](const QString &Prefix, int Start) { return FindLineFrom(Lines, Prefix, Start, Stop); });
+    return Learnable(
+        Collect(Lines, Stop, Skip,
+                [&](const QString &Prefix, int Start) { return FindLineFrom(Lines, Prefix, Start, Stop); }),
+        Table);
 }
 
 TGetUnkownDistances::TGetUnkownDistances(const TGameSaveLines &Lines, TDistances &Distances, TOtherSaves Others,
@@ -188,32 +188,53 @@ TSavesLearning TGetUnkownDistances::Learning() const
     return learning;
 }
 
-bool TGetUnkownDistances::HandOver(const std::vector<TLearnedDistance> &Collected)
+bool TGetUnkownDistances::HandOver(const QString &MapKey, const std::vector<TLearnedDistance> &Collected,
+                                   qint64 SaveTime)
 {
     if (FStop.load() || Collected.empty())
         return true;
-    FSaveResult = FDistances.SaveUserDistances(Collected);
+    FSaveResult = FDistances.LearnFromSave(MapKey, Collected, SaveTime);
     FHandedOver = FSaveResult.Ok;
     if (!FSaveResult.Ok)
         return false;
     FPairsAdded += FSaveResult.AddedPairs;
-    emit DistancesLearned(FSaveResult.AddedPairs);
+    if (FSaveResult.AddedPairs > 0 && MapKey == FDistances.MapKey())
+        emit DistancesLearned(FSaveResult.AddedPairs);
     return true;
 }
 
 void TGetUnkownDistances::run()
 {
-    const std::shared_ptr<const TDistanceTable> table = FDistances.Snapshot();
-    if (!table)
-        return;
     const QSet<QString> skip = TEstimatedOffers::Read(FDistances.UserFolder());
     // The loaded save first: its pairs are the ones the player is about to use.
-    const std::vector<TLearnedDistance> collected = CollectUnknownDistances(FLines, *table, &FStop, skip);
+    const std::vector<TLearnedDistance> collected = CollectOfferedDistances(FLines, &FStop, skip);
+    LocateCities();
     FLines.Clear();
     FCollected = int(collected.size());
-    if (!HandOver(collected) || FStop.load())
+    const QString mapKey = FLoadedMapKey.isEmpty() ? FDistances.MapKey() : FLoadedMapKey;
+    if (!HandOver(mapKey, collected, FLoadedSaveTime) || FStop.load())
         return;
     LearnFromOtherSaves(skip);
+}
+
+void TGetUnkownDistances::SetCityLocating(const QString &MapKey, qint64 SaveTime)
+{
+    FLocateCities = true;
+    FMapKey = MapKey;
+    FSaveTime = SaveTime;
+}
+
+void TGetUnkownDistances::LocateCities()
+{
+    // Only the loaded save: it is the one whose map is known. A few hundred ms on a big map.
+    if (!FLocateCities || FStop.load())
+        return;
+    const std::vector<TLocatorOffer> offers = ReadOfferDistances(FLines.Lines(), &FStop);
+    if (FStop.load())
+        return;
+    FCityLocating = LocateAndRememberCities(FDistances, offers, FMapKey, FSaveTime, &FStop);
+    if (FCityLocating.Located > 0 && !FStop.load())
+        emit DistancesLearned(0);
 }
 
 void TGetUnkownDistances::LearnFromOtherSaves(const QSet<QString> &Skip)
@@ -226,6 +247,8 @@ void TGetUnkownDistances::LearnFromOtherSaves(const QSet<QString> &Skip)
     TReadSavesIndex index = TReadSavesIndex::Read(folder);
     index.ForgetMissing();
     const TSiiDecrypter decrypter(FOthers.DecrypterFolder);
+    // Each profile's map, read once from its profile.sii.
+    QHash<QString, QString> mapOfProfile;
     // Saves that are not plain text are decoded as copies in here, never in the player's folder.
     std::unique_ptr<QTemporaryDir> scratch;
     for (const TSaveStamp &save : saves) {
@@ -253,9 +276,12 @@ void TGetUnkownDistances::LearnFromOtherSaves(const QSet<QString> &Skip)
             ++FSavesSkipped;
             continue;
         }
-        const std::shared_ptr<const TDistanceTable> table = FDistances.Snapshot();
-        const std::vector<TLearnedDistance> collected = CollectUnknownDistances(lines, *table, &FStop, Skip);
-        if (FStop.load() || !HandOver(collected))
+        const QString profile = ProfileFolderOfSave(save.Path);
+        auto map = mapOfProfile.constFind(profile);
+        if (map == mapOfProfile.cend())
+            map = mapOfProfile.insert(profile, ProfileMapKey(profile));
+        const std::vector<TLearnedDistance> collected = CollectOfferedDistances(lines, &FStop, Skip);
+        if (FStop.load() || !HandOver(*map, collected, SaveTimeOf(save.Path)))
             return;
         ++FSavesRead;
         index.MarkRead(save);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalogue/distances.h"
+#include "savegame/citylocating.h"
 #include "savegame/gamesavelines.h"
 #include "savegame/savesread.h"
 
@@ -13,13 +14,18 @@
 
 namespace kvn {
 
-// Walks the company units and their job offers and collects, once per pair of cities and with the
-// shortest distance the save offers for it, every pair that the table lacks or knows only with an
-// unknown distance, and every compiled pair whose distance none of the save's offers confirms (the
-// player's game wins over the compiled table). Pairs already learnt stay as they are. Offers in
-// Skip (keys of TEstimatedOffers: written by this program with an estimated distance) are passed
-// over. Company units and offer units are found through the save's index, so the walk is linear
-// in the size of the save. Returns what was collected so far when Stop is set.
+// Walks the company units and their job offers and collects every offer's departure, target,
+// distance and ferry time, in the save's order. Offers in Skip (keys of TEstimatedOffers: written
+// by this program with an estimated distance) and implausible ones (0 km, the unknown marker, more
+// than any road, a city to itself) are passed over. Company units and offer units are found
+// through the save's index, so the walk is linear in the size of the save. Returns what was
+// collected so far when Stop is set.
+std::vector<TLearnedDistance> CollectOfferedDistances(const TGameSaveLines &Save, TStopFlag Stop = nullptr,
+                                                      const QSet<QString> &Skip = {});
+
+// What the save would teach the table: once per pair of cities, with the shortest distance the
+// save offers for it, every pair that the table lacks, knows only with an unknown distance, or
+// knows with a distance none of the save's offers has.
 std::vector<TLearnedDistance> CollectUnknownDistances(const TGameSaveLines &Save, const TDistanceTable &Table,
                                                       TStopFlag Stop = nullptr, const QSet<QString> &Skip = {});
 
@@ -45,6 +51,15 @@ public:
                         QObject *Parent = nullptr);
     ~TGetUnkownDistances() override;
 
+    // The loaded save's map (unset: the map in use) and when it was made (seconds since 1970; unset:
+    // undated). Every other save teaches the map of its own profile, dated by its own time. Call
+    // before start().
+    void SetLoadedSave(const QString &MapKey, qint64 SaveTime)
+    {
+        FLoadedMapKey = MapKey;
+        FLoadedSaveTime = SaveTime;
+    }
+
     // Asks the run to end; it does within one step (or once the decrypter is done with the save
     // it converts) and then hands nothing more over.
     void RequestStop();
@@ -57,21 +72,30 @@ public:
     // Safe to call while the run goes on.
     TSavesLearning Learning() const;
 
+    // The loaded save's offers also place the cities without a position, remembered for the map
+    // MapKey; SaveTime (seconds since 1970) dates them. Call before start().
+    void SetCityLocating(const QString &MapKey, qint64 SaveTime);
+    // After the run: what locating did.
+    const TCityLocating &CityLocating() const { return FCityLocating; }
+
 signals:
     // Emitted from the learner's thread after the new table is in place, once per save that
-    // taught something.
+    // taught the map in use something.
     void DistancesLearned(int AddedPairs);
 
 protected:
     void run() override;
 
 private:
-    bool HandOver(const std::vector<TLearnedDistance> &Collected);
+    bool HandOver(const QString &MapKey, const std::vector<TLearnedDistance> &Collected, qint64 SaveTime);
     void LearnFromOtherSaves(const QSet<QString> &Skip);
+    void LocateCities();
 
     TGameSaveLines FLines;
     TDistances &FDistances;
     TOtherSaves FOthers;
+    QString FLoadedMapKey;
+    qint64 FLoadedSaveTime = 0;
     std::atomic<bool> FStop{false};
     int FCollected = 0;
     bool FHandedOver = false;
@@ -81,6 +105,10 @@ private:
     std::atomic<int> FSavesAlreadyRead{0};
     std::atomic<int> FSavesSkipped{0};
     std::atomic<int> FPairsAdded{0};
+    bool FLocateCities = false;
+    QString FMapKey;
+    qint64 FSaveTime = 0;
+    TCityLocating FCityLocating;
 };
 
 } // namespace kvn

@@ -1,8 +1,10 @@
 #include "catalogue/distances.h"
+#include "catalogue/mapknowledge.h"
 #include "shared/encoding.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -123,66 +125,217 @@ private slots:
             }
     }
 
-    void userFileBesideTheCompiledTable()
+    // The file of earlier versions is read as undated knowledge of the standard map: it fills pairs
+    // the compiled table lacks, never replaces a compiled distance, and is never written again.
+    void theOldFileStillCounts()
     {
         QTemporaryDir dir;
-        WriteAll(dir.filePath(TDistances::UserFileName()),
-                 "hamburg,berlin,999,0\r\n" // the compiled pair wins
-                 "dover,calais,130,80\r\n"  // the reverse pair is accepted ...
-                 "x,y,10,0\r\n"
-                 "x,y,20,0\r\n" // the first user line wins
-                 "x,y,30,0,9\r\n"
-                 "# comment\r\n");
+        const QByteArray old = "hamburg,berlin,999,0\r\n" // a compiled pair: it cannot say which map it is from
+                               "dover,calais,130,80\r\n"
+                               "x,y,10,0\r\n"
+                               "x,y,20,0\r\n" // the first line wins
+                               "x,y,30,0,9\r\n"
+                               "p,q,0,0\r\n" // absurd distances teach nothing
+                               "r,r,50,0\r\n"
+                               "s,t,1000000000,0\r\n"
+                               "# comment\r\n";
+        WriteAll(dir.filePath(TDistances::UserFileName()), old);
         TDistances distances(dir.path());
         distances.SetCompiledLines(kCompiled);
         distances.ReloadDistances();
         const auto table = distances.Snapshot();
         QCOMPARE(table->Entries().size(), std::size_t(7 + 2));
-        // ... but the compiled direction still answers first.
         QCOMPARE(distances.GetDistance(QStringLiteral("dover"), QStringLiteral("calais")).KM, 120);
-        QVERIFY(distances.DistanceExists(QStringLiteral("dover"), QStringLiteral("calais")));
         QCOMPARE(distances.GetDistance(QStringLiteral("y"), QStringLiteral("x")).KM, 10);
+        QCOMPARE(distances.GetDistance(QStringLiteral("y"), QStringLiteral("x")).Source, TDistanceSource::Learnt);
         QCOMPARE(distances.GetDistance(QStringLiteral("hamburg"), QStringLiteral("berlin")).KM, 289);
+        QCOMPARE(distances.GetDistance(QStringLiteral("s"), QStringLiteral("t")).KM, 0);
+
+        // Another map does not know it; learning writes the map's own file and leaves the old one.
+        distances.UseMap(QStringLiteral("ets2-promods"));
+        QCOMPARE(distances.GetDistance(QStringLiteral("y"), QStringLiteral("x")).KM, 0);
+        distances.UseMap(StandardMapKey());
+        QVERIFY(distances.LearnFromSave(StandardMapKey(), {{"x", "y", 12, 0}}, 1000).Ok);
+        QCOMPARE(distances.GetDistance(QStringLiteral("y"), QStringLiteral("x")).KM, 12);
+        QCOMPARE(ReadAll(dir.filePath(TDistances::UserFileName())), old);
+        QCOMPARE(distances.UserFilePath(), dir.filePath(QStringLiteral("maps/ets2/distances.dat")));
+        QVERIFY(QFile::exists(distances.UserFilePath()));
     }
 
-    void savingAppendsBothDirections()
+    void theOldFileInEveryEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("latin-1") << QByteArray("m,n,5,0\n");
+        QTest::newRow("utf-8") << EncodeText(QStringLiteral("m,n,5,0\r\n"), TTextEncoding::Utf8, true);
+        QTest::newRow("utf-16le") << EncodeText(QStringLiteral("m,n,5,0\r\n"), TTextEncoding::Utf16LE, true);
+        QTest::newRow("utf-16be") << EncodeText(QStringLiteral("m,n,5,0\r\n"), TTextEncoding::Utf16BE, true);
+    }
+    void theOldFileInEveryEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        WriteAll(dir.filePath(TDistances::UserFileName()), bytes);
+        TDistances distances(dir.path());
+        distances.SetCompiledLines({});
+        distances.ReloadDistances();
+        QCOMPARE(distances.GetDistance(QStringLiteral("n"), QStringLiteral("m")).KM, 5);
+    }
+
+    // Knowledge belongs to a map: a ProMods profile's saves never change the standard map.
+    void eachMapLearnsForItself()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(TDistances::UserFileName());
-        WriteAll(path, "b,a,50,0\r\n");
         TDistances distances(dir.path());
-        distances.SetCompiledLines(kCompiled);
+        distances.SetCompiledLines({"birmingham,london,190,0", "milano,torino,137,0"});
         distances.ReloadDistances();
-        const auto before = distances.Snapshot();
-
-        const auto result = distances.SaveUserDistances({{QStringLiteral("a"), QStringLiteral("b"), 50, 0},
-                                                         {QStringLiteral("Q"), QStringLiteral("r"), 77, -1},
-                                                         {QStringLiteral("q"), QStringLiteral("R"), 78, 3}});
+        const QString promods = QStringLiteral("ets2-promods");
+        const auto result =
+            distances.LearnFromSave(promods, {{"birmingham", "london", 254, 0}, {"torino", "milano", 170, 0}}, 2000);
         QVERIFY(result.Ok);
         QCOMPARE(result.AddedPairs, 2);
-        // The pair existed only in reverse: both lines are appended, the reverse one twice then.
-        QCOMPARE(ReadAll(path), QByteArray("b,a,50,0\r\n"
-                                           "a,b,50,0\r\nb,a,50,0\r\n"
-                                           "Q,r,77,-1\r\nr,Q,77,-1\r\n"));
-        // A reader that started earlier keeps its table; the new one has the learnt distances.
-        QCOMPARE(before->GetDistance(QStringLiteral("q"), QStringLiteral("r")).KM, 0);
-        QVERIFY(distances.Snapshot() != before);
-        QVERIFY(distances.DistanceExists(QStringLiteral("Q"), QStringLiteral("r")));
-        QCOMPARE(distances.GetDistance(QStringLiteral("r"), QStringLiteral("q")).KM, 0); // "Q" is not lower case
+        QCOMPARE(distances.GetDistance("london", "birmingham").KM, 190);
+        QVERIFY(!QFile::exists(distances.UserFilePath()));
+        distances.UseMap(promods);
+        QCOMPARE(distances.GetDistance("london", "birmingham").KM, 254);
+        QCOMPARE(distances.GetDistance("milano", "torino").Source, TDistanceSource::Learnt);
+        distances.UseMap(StandardMapKey());
+        QCOMPARE(distances.GetDistance("milano", "torino").KM, 137);
+        QCOMPARE(distances.GetDistance("milano", "torino").Source, TDistanceSource::Compiled);
+    }
 
-        // Names that would break the file's lines are not stored.
-        const QByteArray written = ReadAll(path);
-        QCOMPARE(distances
-                     .SaveUserDistances({{QStringLiteral("x,y"), QStringLiteral("z"), 1, 0},
-                                         {QStringLiteral("x\r\ny,z,5"), QStringLiteral("z"), 1, 0},
-                                         {QString(), QStringLiteral("z"), 1, 0}})
-                     .AddedPairs,
-                 0);
-        QCOMPARE(ReadAll(path), written);
+    // Saves of one map taught in any order: the newest save counts, and a compiled distance stays
+    // as long as the newest save that offers the pair still offers it.
+    void theNewestSaveOfAMapCounts_data()
+    {
+        QTest::addColumn<QStringList>("saves"); // "time:km km ..." in the order they are read
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("source");
+        const int compiled = int(TDistanceSource::Compiled);
+        const int learnt = int(TDistanceSource::Learnt);
+        // leipzig-prague is compiled at 193.
+        QTest::newRow("an old map's save alone") << QStringList{"2019:325"} << 325 << learnt;
+        QTest::newRow("the old map, then a newer save offering the compiled value")
+            << QStringList{"2019:325", "2025:212 193"} << 193 << compiled;
+        QTest::newRow("a newer save, then the old map's") << QStringList{"2025:193 212", "2019:325"} << 193 << compiled;
+        QTest::newRow("a save that never offers the compiled value, then one that does")
+            << QStringList{"2024:331", "2025:240 193"} << 193 << compiled;
+        QTest::newRow("the newest save has a shorter road") << QStringList{"2019:325", "2025:180 200"} << 180 << learnt;
+        QTest::newRow("an older save's shorter road does not win")
+            << QStringList{"2025:200", "2024:150"} << 200 << learnt;
+        QTest::newRow("the same save read twice") << QStringList{"2025:200", "2025:200"} << 200 << learnt;
+    }
+    void theNewestSaveOfAMapCounts()
+    {
+        QFETCH(QStringList, saves);
+        QFETCH(int, expected);
+        QFETCH(int, source);
+        QTemporaryDir dir;
+        TDistances distances(dir.path());
+        distances.SetCompiledLines({"leipzig,prague,193,0"});
+        distances.ReloadDistances();
+        for (const QString &save : saves) {
+            const qint64 time = save.section(u':', 0, 0).toLongLong();
+            std::vector<TLearnedDistance> offers;
+            for (const QString &km : save.section(u':', 1).split(u' '))
+                offers.push_back({"prague", "leipzig", km.toInt(), 0});
+            QVERIFY(distances.LearnFromSave(StandardMapKey(), offers, time).Ok);
+        }
+        const TDistanceDataResult result = distances.GetDistance("leipzig", "prague");
+        QCOMPARE(result.KM, expected);
+        QCOMPARE(int(result.Source), source);
+        // What the file keeps is what a fresh start reads.
+        TDistances again(dir.path());
+        again.SetCompiledLines({"leipzig,prague,193,0"});
+        again.ReloadDistances();
+        QCOMPARE(again.GetDistance("leipzig", "prague").KM, expected);
+    }
 
-        // Nothing new: the file is not touched.
-        QCOMPARE(distances.SaveUserDistances({{QStringLiteral("a"), QStringLiteral("b"), 1, 0}}).AddedPairs, 0);
-        QVERIFY(distances.SaveUserDistances({}).Ok);
+    // For the save being written its own offers come first, before newer knowledge of its map.
+    void theLoadedSavesOwnOffersComeFirst()
+    {
+        QTemporaryDir dir;
+        TDistances distances(dir.path());
+        distances.SetCompiledLines({"leipzig,prague,193,0", "berlin,hamburg,289,0"});
+        distances.ReloadDistances();
+        QVERIFY(distances.LearnFromSave(StandardMapKey(), {{"leipzig", "prague", 250, 0}}, 3000).Ok);
+        distances.UseMap(StandardMapKey(), SummariseOffers({{"prague", "leipzig", 325, 0},
+                                                            {"leipzig", "prague", 330, 0},
+                                                            {"kiel", "hamburg", 96, 0},
+                                                            {"kiel", "kiel", 5, 0}}));
+        QCOMPARE(distances.GetDistance("leipzig", "prague").KM, 325);
+        QCOMPARE(distances.GetDistance("hamburg", "kiel").KM, 96);
+        QCOMPARE(distances.GetDistance("berlin", "hamburg").KM, 289);
+        QCOMPARE(distances.GetDistance("kiel", "kiel").KM, 0);
+        distances.UseMap(StandardMapKey());
+        QCOMPARE(distances.GetDistance("leipzig", "prague").KM, 250);
+    }
+
+    // A save's absurd offers teach nothing.
+    void absurdOffersTeachNothing()
+    {
+        const std::vector<TOfferedDistance> pairs = SummariseOffers({{"a", "b", 0, 0},
+                                                                     {"a", "b", -7, 0},
+                                                                     {"a", "b", 1000000000, 0},
+                                                                     {"a", "b", kUnknownDistanceKm, 0},
+                                                                     {"c", "c", 40, 0},
+                                                                     {"C", "c", 40, 0},
+                                                                     {"d", "e", 40, 1000000},
+                                                                     {"x,y", "z", 40, 0},
+                                                                     {QString(), "z", 40, 0},
+                                                                     {"f", "g", 60, 10},
+                                                                     {"g", "f", 55, 20},
+                                                                     {"f", "g", 70, 0}});
+        QCOMPARE(pairs.size(), std::size_t(1));
+        QCOMPARE(pairs[0].KM, 55);
+        QCOMPARE(pairs[0].FerryTime, 20);
+        QCOMPARE(pairs[0].Offered, (QList<std::int32_t>{60, 55, 70}));
+    }
+
+    // A damaged, future or newer file is read as far as it is sound and written again whole.
+    void aDamagedFileIsReadAsFarAsItIsSound()
+    {
+        const qint64 now = 1765976231;
+        const QByteArray bytes = "# Kestrovan learnt road distances 7\n"
+                                 "a,b,100,0,1700000000\n"
+                                 "c,d,200,30,1700000000,something newer\n"
+                                 "e,f,300,0,9999999999\n" // from the future: undated
+                                 "g,h,0,0,1700000000\n"
+                                 "i,i,10,0,1700000000\n"
+                                 "j,k,abc,0,1700000000\n"
+                                 "l,m,50,0\n"
+                                 "\xff\xfe,n,20,0,1\n"
+                                 "o,p,40000,0,1\n"
+                                 "s,t,20,90000100000,1\n" // numbers beyond 32 bits are not cut down to fit
+                                 "u,v,-4294967000,0,1\n"
+                                 "q,r,40,0,1"; // no line end: still whole
+        TLearntDistances::TReadReport report;
+        const TLearntDistances read = TLearntDistances::Parse(bytes, now, &report);
+        QVERIFY(report.NewerFormat);
+        QCOMPARE(report.FutureTimes, 1);
+        QCOMPARE(report.Rejected, 8);
+        QCOMPARE(read.Count(), 4);
+        QCOMPARE(read.Find("b", "a")->KM, 100);
+        QCOMPARE(read.Find("c", "d")->FerryTime, 30);
+        QCOMPARE(read.Find("e", "f")->SaveTime, 0);
+
+        QTemporaryDir dir;
+        TDistances distances(dir.path());
+        distances.SetCompiledLines({});
+        distances.ReloadDistances();
+        QDir().mkpath(QFileInfo(distances.UserFilePath()).path());
+        WriteAll(distances.UserFilePath(), bytes);
+        distances.ReloadDistances();
+        QCOMPARE(distances.GetDistance("f", "e").KM, 300);
+        QCOMPARE(distances.GetDistance("o", "p").KM, 0);
+        // The next save learnt rewrites it with what was sound, even when it teaches nothing new.
+        QVERIFY(distances.LearnFromSave(StandardMapKey(), {{"a", "b", 100, 0}}, 1).Ok);
+        TLearntDistances::TReadReport after;
+        QCOMPARE(TLearntDistances::Parse(ReadAll(distances.UserFilePath()), now, &after).Count(), 4);
+        QVERIFY(!after.Damaged());
+        // The sound learnt file is not written again for nothing.
+        const QFileInfo before(distances.UserFilePath());
+        QVERIFY(distances.LearnFromSave(StandardMapKey(), {{"a", "b", 100, 0}}, 1).Ok);
+        QCOMPARE(QFileInfo(distances.UserFilePath()).lastModified(), before.lastModified());
     }
 
     void offersBecomeLearntDistances()
@@ -201,42 +354,6 @@ private slots:
         QCOMPARE(learned[1].KM, 34);
     }
 
-    void savingKeepsAByteOrderMark_data()
-    {
-        QTest::addColumn<int>("encoding");
-        QTest::newRow("utf-8") << int(TTextEncoding::Utf8);
-        QTest::newRow("utf-16le") << int(TTextEncoding::Utf16LE);
-        QTest::newRow("utf-16be") << int(TTextEncoding::Utf16BE);
-    }
-    void savingKeepsAByteOrderMark()
-    {
-        QFETCH(int, encoding);
-        const auto enc = TTextEncoding(encoding);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(TDistances::UserFileName());
-        WriteAll(path, EncodeText(QStringLiteral("m,n,5,0\r\n"), enc, true));
-        TDistances distances(dir.path());
-        distances.SetCompiledLines({});
-        distances.ReloadDistances();
-        QCOMPARE(distances.GetDistance(QStringLiteral("m"), QStringLiteral("n")).KM, 5);
-        QVERIFY(distances.SaveUserDistances({{QStringLiteral("o"), QStringLiteral("p"), 6, 0}}).Ok);
-        QCOMPARE(ReadAll(path), EncodeText(QStringLiteral("m,n,5,0\r\no,p,6,0\r\np,o,6,0\r\n"), enc, true));
-        QCOMPARE(distances.GetDistance(QStringLiteral("p"), QStringLiteral("o")).KM, 6);
-    }
-
-    void aFileWithoutMarkStaysLatin1()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(TDistances::UserFileName());
-        WriteAll(path, "k\xf6ln,bonn,30,0\n");
-        TDistances distances(dir.path());
-        distances.SetCompiledLines({});
-        distances.ReloadDistances();
-        QCOMPARE(distances.GetDistance(QStringLiteral("k\u00f6ln"), QStringLiteral("bonn")).KM, 30);
-        QVERIFY(distances.SaveUserDistances({{QStringLiteral("s"), QStringLiteral("t"), 1, 0}}).Ok);
-        QCOMPARE(ReadAll(path), QByteArray("k\xf6ln,bonn,30,0\r\ns,t,1,0\r\nt,s,1,0\r\n"));
-    }
-
     void aFileThatCannotBeWrittenIsReported()
     {
         QTemporaryDir dir;
@@ -252,7 +369,7 @@ private slots:
         QVERIFY(!result.Error.isEmpty());
         QCOMPARE(result.AddedPairs, 0);
         QCOMPARE(distances.Snapshot(), before);
-        QVERIFY(!QFile::exists(QDir(folder).filePath(TDistances::UserFileName())));
+        QVERIFY(!QFileInfo(folder).isDir());
     }
 
     // The learner saves and rebuilds on its thread while the window keeps looking distances up:
@@ -379,14 +496,17 @@ private slots:
     void learntReplacesADifferingCompiledPair()
     {
         QTemporaryDir dir;
-        WriteAll(dir.filePath(TDistances::UserFileName()), "goteborg,jonkoping,193,0\r\n"
-                                                           "jonkoping,goteborg,193,0\r\n"
-                                                           "berlin,hamburg,289,0\r\n"
-                                                           "calais,dover,1234,0\r\n");
         TDistances distances(dir.path());
         distances.SetCompiledLines(
             {"calais,dover,120,90", "goteborg,jonkoping,92,0", "jonkoping,goteborg,92,0", "berlin,hamburg,289,0"});
         distances.ReloadDistances();
+        QVERIFY(
+            distances
+                .LearnFromSave(
+                    StandardMapKey(),
+                    {{"goteborg", "jonkoping", 193, 0}, {"berlin", "hamburg", 289, 0}, {"calais", "dover", 1234, 0}},
+                    1000)
+                .Ok);
         const auto table = distances.Snapshot();
         QCOMPARE(table->Entries().size(), std::size_t(4));
         const TDistanceDataResult learnt = table->GetDistance("jonkoping", "goteborg");

@@ -3,13 +3,16 @@
 // really offers with `kestrovan-cli add-jobs`, and read back. The same flow on a generated folder
 // in the form the game writes today (encrypted binary) must tell what its text form tells.
 #include "catalogue/catalogue.h"
+#include "catalogue/mapknowledge.h"
 #include "common/testfiles.h"
 #include "jobs/assemblejob.h"
 #include "lang/languages.h"
 #include "savegame/gamesavelines.h"
+#include "savegame/mapkey.h"
 #include "savegame/profiles.h"
 #include "savegame/profilesession.h"
 #include "savegame/siidecryption.h"
+#include "savegame/unknowndistances.h"
 #include "savegen.h"
 #include "siicodec/siicodec.h"
 
@@ -335,6 +338,77 @@ private slots:
         const TProfileLoadResult reload = again.LoadProfile(1, againContext);
         QVERIFY2(reload.Loaded(), qPrintable(reload.StatusText));
         QCOMPARE(again.CompanyList().BranchCount(), branches);
+    }
+
+    // Learnt distances belong to a map: everything the ProMods save teaches goes to the ProMods
+    // table, and a job on the standard map gets exactly what it got before.
+    void promodsSaveLeavesTheStandardMapAlone()
+    {
+        const QString promodsSave = RealSaves + "/encrypted-2025/save/1/game.sii";
+        const QString standardSave = RealSaves + "/recent-text-save/game.sii";
+        if (!QFile::exists(promodsSave) || !QFile::exists(standardSave))
+            QSKIP("The real saves are not available here");
+        QTemporaryDir dir;
+        const QString profile = dir.path() + "/profiles/pm";
+        QVERIFY(CopyWritable(RealSaves + "/encrypted-2025/profile.sii", profile + "/profile.sii"));
+        QVERIFY(CopyWritable(promodsSave, profile + "/save/1/game.sii"));
+        QVERIFY(CopyWritable(RealSaves + "/encrypted-2025/save/1/info.sii", profile + "/save/1/info.sii"));
+        QCOMPARE(ProfileMapKey(profile), QStringLiteral("ets2-promods"));
+        QCOMPARE(SaveTimeOf(profile + "/save/1/game.sii"), 1765976231);
+
+        TDistances distances(dir.path() + "/program");
+        distances.ReloadDistances();
+        TGameSaveLines standard;
+        QVERIFY(standard.LoadFromFile(standardSave).ok());
+        const std::vector<TOfferedDistance> standardOffers = SummariseOffers(CollectOfferedDistances(standard));
+        const TSiiDecrypter decrypter(FBin);
+        QString readable;
+        QVERIFY(IsReadable(decrypter.DecryptCopy(profile + "/save/1/game.sii", dir.path(), readable)));
+        TGameSaveLines promods;
+        QVERIFY(promods.LoadFromFile(readable).ok());
+        const std::vector<TOfferedDistance> promodsOffers = SummariseOffers(CollectOfferedDistances(promods));
+        QVERIFY(promodsOffers.size() > 1000);
+
+        // What a job on the standard map gets for every pair either save offers.
+        const auto answers = [&] {
+            distances.UseMap(StandardMapKey(), standardOffers);
+            const auto table = distances.Snapshot();
+            QHash<QString, QString> found;
+            for (const auto *offers : {&standardOffers, &promodsOffers})
+                for (const TOfferedDistance &pair : *offers) {
+                    const TDistanceDataResult d = table->GetDistance(pair.Departure, pair.Target);
+                    found.insert(pair.Departure + u'-' + pair.Target,
+                                 QStringLiteral("%1/%2/%3").arg(d.KM).arg(d.FerryTime).arg(int(d.Source)));
+                }
+            return found;
+        };
+        const QHash<QString, QString> before = answers();
+
+        TGetUnkownDistances learner(TGameSaveLines(), distances, {{profile}, QString(), FBin});
+        learner.start();
+        QVERIFY(learner.wait(300000));
+        QCOMPARE(learner.Learning().SavesRead, 1);
+        QVERIFY(learner.Learning().PairsAdded > 0);
+        QVERIFY(answers() == before);
+
+        // The ProMods profile's table answers with its own save's offers.
+        distances.UseMap(QStringLiteral("ets2-promods"));
+        const auto table = distances.Snapshot();
+        // Of the pairs the standard map knows (compiled or learnt), how many ProMods answers otherwise.
+        int known = 0, differing = 0;
+        for (const TOfferedDistance &pair : promodsOffers) {
+            const TDistanceDataResult d = table->GetDistance(pair.Departure, pair.Target);
+            QVERIFY2(pair.Offered.contains(d.KM), qPrintable(pair.Departure + "-" + pair.Target));
+            const QStringList standardAnswer = before.value(pair.Departure + u'-' + pair.Target).split(u'/');
+            const int source = standardAnswer.value(2).toInt();
+            if (source != int(TDistanceSource::Compiled) && source != int(TDistanceSource::Learnt))
+                continue;
+            ++known;
+            differing += standardAnswer.value(0).toInt() != d.KM ? 1 : 0;
+        }
+        qInfo("ProMods save: %d pairs offered, %d learnt into its own map; of %d pairs the standard map knows, "
+              "%d have another distance on ProMods and kept theirs on the standard map",
+              int(promodsOffers.size()), learner.Learning().PairsAdded, known, differing);
     }
 
     // A generated profile in the game's current form (encrypted binary save, encrypted text

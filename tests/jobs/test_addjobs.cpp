@@ -253,6 +253,7 @@ private slots:
             kvn::savegen::WriteGameSii(kvn::savegen::Catalogue::FromResources(), opt, out);
         }
         QFile::remove(FDir.path() + "/bin/distances-user.dat");
+        QDir(FDir.path() + "/bin/maps").removeRecursively();
         const QStringList lines = ReadLines(save);
         const kvn::savegen::Catalogue catalogue = kvn::savegen::Catalogue::FromResources();
         // The first filled offer whose connection the compiled table lacks, and the branch it belongs to.

@@ -261,7 +261,8 @@ private slots:
                     .isEmpty());
 
         const QSet<QString> remembered = TEstimatedOffers::Read(context.EstimatesFolder);
-        QCOMPARE(remembered, QSet<QString>({TEstimatedOffers::Key(r.Outcomes[0].OfferID, u"kiel", u"lubeck", 122)}));
+        QCOMPARE(remembered,
+                 QSet<QString>({TEstimatedOffers::Key(u"a", u"kiel", u"posped", u"lubeck", FCargo->CargoName(), 122)}));
         TGameSaveLines written;
         QVERIFY(written.LoadFromFile(FProfile.GameFilePath()).ok());
         const auto empty = TDistanceTable::Build({}, {});
@@ -269,6 +270,26 @@ private slots:
         const auto learnt = CollectUnknownDistances(written, *empty, nullptr, remembered);
         QCOMPARE(learnt.size(), size_t(1));
         QCOMPARE(learnt[0].Target, QStringLiteral("paris"));
+
+        // The game saves again and gives every offer a new id: the estimate is still known by what
+        // it is, and a real offer between the same cities with another distance is still learnt.
+        QStringList resaved = written.Lines();
+        for (QString &line : resaved)
+            line.replace(QStringLiteral("_nameless.o."), QStringLiteral("_nameless.renamed."));
+        TGameSaveLines renamed;
+        renamed.LoadFromBytes(resaved.join("\r\n").toLatin1());
+        QCOMPARE(CollectUnknownDistances(renamed, *empty, nullptr, remembered).size(), size_t(1));
+        const QSet<QString> otherKm{
+            TEstimatedOffers::Key(u"a", u"kiel", u"posped", u"lubeck", FCargo->CargoName(), 121)};
+        QCOMPARE(CollectUnknownDistances(renamed, *empty, nullptr, otherKm).size(), size_t(2));
+        // Lines of earlier versions (offer id, city, target city, km) still count by their cities.
+        QFile old(context.EstimatesFolder + "/" + TEstimatedOffers::FileName());
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("_nameless.gone,kiel,lubeck,122\r\n");
+        old.close();
+        QCOMPARE(
+            CollectUnknownDistances(renamed, *empty, nullptr, TEstimatedOffers::Read(context.EstimatesFolder)).size(),
+            size_t(1));
     }
 
     void offerUnitSize_data()

@@ -89,10 +89,13 @@ private slots:
         const Run run = RunCli({"inspect", path, "--json"}, home.path());
         QCOMPARE(run.ExitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(run.Out).object();
-        QCOMPARE(o.keys().size(), 15);
-        for (const char *key : {"game_time", "companies", "company_branches", "profile_cities", "countries",
-                                "compatible_cargos", "cargo_trailer_items", "job_offers", "learnable_distances",
-                                "known_pairs", "learnt_pairs", "estimated_pairs", "unknown_pairs"})
+        QCOMPARE(o.keys().size(), 19);
+        // A save outside a profile's folder is read for the standard map.
+        QCOMPARE(o.value("map").toString(), QString("ets2"));
+        for (const char *key :
+             {"game_time", "companies", "company_branches", "profile_cities", "countries", "compatible_cargos",
+              "cargo_trailer_items", "job_offers", "learnable_distances", "known_pairs", "learnt_pairs",
+              "estimated_pairs", "unknown_pairs", "cities_without_position", "located_cities"})
             QVERIFY2(o.value(key).isDouble(), key);
         QCOMPARE(o.value("form").toString(), QString("text"));
         QCOMPARE(o.value("game_time").toInt(), s.GameTime);
@@ -108,6 +111,10 @@ private slots:
                      o.value("unknown_pairs").toInt(),
                  cities * (cities - 1));
         QVERIFY(o.value("estimated_pairs").toInt() > 0);
+        const QJsonObject before = o.value("before_locating").toObject();
+        QCOMPARE(before.value("known_pairs").toInt() + before.value("learnt_pairs").toInt() +
+                     before.value("estimated_pairs").toInt() + before.value("unknown_pairs").toInt(),
+                 cities * (cities - 1));
 
         QCOMPARE(RunCli({"inspect", home.filePath("missing.sii")}, home.path()).ExitCode, 1);
         QCOMPARE(RunCli({"bogus"}, home.path()).ExitCode, 2);
@@ -136,6 +143,15 @@ private slots:
         QVERIFY(s.GameTime > 0);
         QVERIFY(!s.LastVisitedCity.isEmpty());
         QVERIFY(s.CompatibleCargos > 0);
+        // ProMods: most of its cities have no position in the map's data; the save's own offers
+        // place many of them, and a quarter or more of the unknown pairs become estimates.
+        QCOMPARE(s.CitiesWithoutPosition, 399);
+        QVERIFY(s.LocatedCities > 100);
+        QVERIFY(s.UnknownPairs * 4 <= s.UnknownPairsBeforeLocating * 3);
+        QCOMPARE(s.KnownPairs, s.KnownPairsBeforeLocating);
+        QCOMPARE(s.KnownPairs + s.LearntPairs + s.EstimatedPairs + s.UnknownPairs,
+                 s.KnownPairsBeforeLocating + s.LearntPairsBeforeLocating + s.EstimatedPairsBeforeLocating +
+                     s.UnknownPairsBeforeLocating);
     }
 
     void inspectGarbage()

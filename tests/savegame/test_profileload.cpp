@@ -285,11 +285,12 @@ private slots:
             pairs.insert(std::min(d.Departure, d.Target) + "," + std::max(d.Departure, d.Target));
         }
         // 1,416 offers, of which the 1,323 with a target and a distance name 514 pairs of cities,
-        // each collected once when the table knows nothing; the compiled table already has every
-        // pair of this save with the shortest distance the save offers.
+        // 14 of them a city to itself, which teach nothing; the other 500 are each collected once
+        // when the table knows nothing. The compiled table already has every pair of this save
+        // with the shortest distance the save offers.
         QCOMPARE(pairs.size(), qsizetype(indexed.size()));
         if (empty)
-            QCOMPARE(int(indexed.size()), 514);
+            QCOMPARE(int(indexed.size()), 500);
         else
             QCOMPARE(int(indexed.size()), 0);
         qInfo("collected %d offers, %d distinct pairs", int(indexed.size()), int(pairs.size()));
@@ -380,14 +381,18 @@ private slots:
         company("a", {{"s0", "b", 70}});
         company("kiel", {{"t0", "lubeck", 61}, {"t1", "rostock", 150}, {"t2", "lubeck", 66}});
         company("x", {{"u0", "y", 40}});
-        const QSet<QString> written{TEstimatedOffers::Key(u"t0", u"kiel", u"lubeck", 61),
-                                    TEstimatedOffers::Key(u"t2", u"kiel", u"lubeck", 65)}; // t2 changed since
+        // Offers written with an estimate are known by what they are, whatever id the game gives them.
+        const QSet<QString> written{TEstimatedOffers::Key(u"c", u"kiel", u"d", u"lubeck", u"", 61),
+                                    TEstimatedOffers::Key(u"c", u"kiel", u"d", u"lubeck", u"", 65)}; // changed since
         const TGameSaveLines save = SaveOf(lines);
         const std::vector<TLearnedDistance> found = CollectUnknownDistances(save, *table, nullptr, written);
         QStringList got;
         for (const TLearnedDistance &d : found)
             got << QString("%1-%2:%3").arg(d.Departure, d.Target).arg(d.KM);
-        QCOMPARE(got, QStringList({"goteborg-jonkoping:193", "kiel-rostock:150", "kiel-lubeck:66", "x-y:40"}));
+        // A pair learnt before is taught again when the save offers it otherwise: which one counts is
+        // up to the saves' dates.
+        QCOMPARE(got,
+                 QStringList({"goteborg-jonkoping:193", "a-b:70", "kiel-rostock:150", "kiel-lubeck:66", "x-y:40"}));
         QCOMPARE(CollectUnknownDistancesByScan(lines, *table, nullptr, written).size(), found.size());
     }
 

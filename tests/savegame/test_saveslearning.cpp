@@ -2,6 +2,8 @@
 #include "savegen.h"
 
 #include "catalogue/estimatedoffers.h"
+#include "catalogue/mapknowledge.h"
+#include "savegame/mapkey.h"
 #include "savegame/savesread.h"
 #include "savegame/unknowndistances.h"
 
@@ -35,6 +37,7 @@ QByteArray SaveText(const QString &Departure, const std::vector<Offer> &Offers, 
         lines << "job_offer_data : " + o.Id + " {"
               << " target: \"d." + o.Target + "\""
               << " shortest_distance_km: " + QString::number(o.Km) << " ferry_time: 0"
+              << " cargo: cargo.x"
               << "}";
     if (!CutOff)
         lines << "}";
@@ -117,6 +120,62 @@ private slots:
         QCOMPARE(TReadSavesIndex::Parse(QByteArray(TReadSavesIndex::kMaxFileBytes + 1, '1')).Count(), 0);
     }
 
+    // The map of a profile: the game plus its map mods, each family once, without versions.
+    void mapKeyOfAProfile_data()
+    {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<QStringList>("mods"); // "package|shown name"
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no mods") << "ets2" << QStringList{} << "ets2";
+        QTest::newRow("mods that are no maps")
+            << "ets2"
+            << QStringList{"mod_workshop_package.0000000042E7C80F|Real European Gas Stations Reloaded",
+                           "winter_physics|winter_physics", "minimap_fix|Realistic Minimap",
+                           "mod_workshop_package.000000009D35FCCD|ProMods 2.60 Convoy Mode Support"}
+            << "ets2";
+        QTest::newRow("promods") << "ets2"
+                                 << QStringList{"promods-assets-v277|ProMods Assets Package",
+                                                "promods-map-v277|ProMods Map Package",
+                                                "promods-def-v277|ProMods Definition Package"}
+                                 << "ets2-promods";
+        QTest::newRow("another promods version keeps its map")
+            << "ets2" << QStringList{"promods-map-v260|ProMods Map Package"} << "ets2-promods";
+        QTest::newRow("promods and rusmap, any order")
+            << "ets2"
+            << QStringList{"RusMap-map_v2.43.1|RusMap Map_v2.43.1", "promods-me-defmap-v260|ProMods Middle-East",
+                           "promods-map-v260|ProMods Map Package"}
+            << "ets2-promods-rusmap";
+        QTest::newRow("a workshop map") << "ats" << QStringList{"mod_workshop_package.00000000962CC210|Background Map"}
+                                        << "ats-w2519515664";
+        QTest::newRow("a game key that is no key") << "../x" << QStringList{} << "ets2";
+    }
+    void mapKeyOfAProfile()
+    {
+        QFETCH(QString, game);
+        QFETCH(QStringList, mods);
+        QFETCH(QString, key);
+        std::vector<TActiveMod> active;
+        for (const QString &mod : mods)
+            active.push_back({mod.section(u'|', 0, 0), mod.section(u'|', 1)});
+        QCOMPARE(MapKeyOf(game, active), key);
+        QVERIFY(IsSafeMapKey(key));
+    }
+
+    void aLongMapKeyStaysShort()
+    {
+        std::vector<TActiveMod> active;
+        for (int i = 0; i < 30; ++i)
+            active.push_back({QString(QChar('a' + i % 26)) + QChar('a' + i / 26) + QStringLiteral("map-v1"), {}});
+        const QString key = MapKeyOf(QStringLiteral("ets2"), active);
+        QVERIFY(key.size() <= 64);
+        QVERIFY(IsSafeMapKey(key));
+        active.pop_back();
+        QVERIFY(MapKeyOf(QStringLiteral("ets2"), active) != key);
+        QCOMPARE(MapKnowledgeFolder(QStringLiteral("/u"), QStringLiteral("../up")), QString());
+        QCOMPARE(MapKnowledgeFolder(QStringLiteral("/u"), QStringLiteral("ets2-promods")),
+                 QStringLiteral("/u/maps/ets2-promods"));
+    }
+
     // Saves of two profiles, newest first after the loaded one; encrypted ones through a decoded
     // copy, broken and cut-off ones skipped and counted, offers written with an estimate passed
     // over; a second run reads nothing, a changed save is read again.
@@ -144,7 +203,7 @@ private slots:
         QVERIFY(!WriteSave(p2, "quicksave", SaveText("a", {{"o", "c", 60}, {"e1", "f", 80}, {"o2", "e", 90}}), 300)
                      .isEmpty());
         QVERIFY(!WriteSave(p2, "autosave_job", SaveText("a", {{"o", "g", 40}}, true), 10).isEmpty());
-        QVERIFY(TEstimatedOffers::Remember(data, {{"e1", "a", "f", 80}}));
+        QVERIFY(TEstimatedOffers::Remember(data, {{"c", "a", "d", "f", "x", 80}}));
 
         const TOtherSaves others{{p1 + "/", p2 + "/"}, loaded, KVN_BIN_DIR};
         const Run first = Learn(distances, LinesOf(loadedText), others);
@@ -154,10 +213,15 @@ private slots:
         QCOMPARE(first.Learning.SavesAlreadyRead, 0);
         QCOMPARE(first.Handovers, 4); // the loaded save, then each save that taught something
         QCOMPARE(first.Learning.PairsAdded, 4);
-        // The user file grows in the order the saves were read: the loaded one, then newest first.
+        // Each pair dated by the save that taught it; P2's older a-c did not replace P1's newer one.
         const QByteArray user = FileBytes(distances.UserFilePath());
-        QCOMPARE(user, QByteArray("a,q1,11,0\r\nq1,a,11,0\r\na,c,50,0\r\nc,a,50,0\r\na,d,70,0\r\nd,a,70,0\r\n"
-                                  "a,e,90,0\r\ne,a,90,0\r\n"));
+        const TLearntDistances learnt = TLearntDistances::Parse(user, QDateTime::currentSecsSinceEpoch());
+        QCOMPARE(learnt.Count(), 4);
+        QCOMPARE(learnt.Find("a", "q1")->SaveTime, 0); // the loaded save was handed over undated
+        QCOMPARE(learnt.Find("a", "c")->KM, 50);
+        QVERIFY(qAbs(learnt.Find("a", "c")->SaveTime - (QDateTime::currentSecsSinceEpoch() - 100)) < 5);
+        QCOMPARE(learnt.Find("a", "d")->KM, 70);
+        QCOMPARE(learnt.Find("a", "e")->KM, 90);
         QVERIFY(!distances.DistanceExists("a", "f"));
         QVERIFY(!distances.DistanceExists("a", "g"));
         // The player's encrypted save is left as the game wrote it.
@@ -175,6 +239,43 @@ private slots:
         QCOMPARE(third.Learning.SavesRead, 1);
         QCOMPARE(third.Learning.SavesAlreadyRead, 2);
         QCOMPARE(distances.GetDistance("a", "h").KM, 33);
+    }
+
+    // Every save teaches the map of its own profile, dated by the game's own save time.
+    void eachSaveTeachesItsProfilesMap()
+    {
+        QTemporaryDir dir;
+        const QString standard = dir.filePath("profiles/S");
+        const QString promods = dir.filePath("profiles/P");
+        TDistances distances(dir.filePath("program"));
+        distances.SetCompiledLines({"birmingham,london,190,0"});
+        distances.ReloadDistances();
+        QVERIFY(QDir().mkpath(promods));
+        QFile profile(promods + "/profile.sii");
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("SiiNunit\n{\nuser_profile : _nameless.1 {\n map_path: \"/map/europe.mbd\"\n active_mods: 2\n"
+                      " active_mods[0]: \"promods-map-v277|ProMods Map Package\"\n"
+                      " active_mods[1]: \"promods-def-v277|ProMods Definition Package\"\n}\n}\n");
+        profile.close();
+        const QString promodsSave = WriteSave(promods, "1", SaveText("birmingham", {{"o", "london", 254}}), 10);
+        QFile info(QFileInfo(promodsSave).path() + "/info.sii");
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write(
+            "SiiNunit\n{\nsave_container : _nameless.2 {\n name: \"\"\n time: 4920\n file_time: 1765976231\n}\n}\n");
+        info.close();
+        QCOMPARE(SaveTimeOf(promodsSave), 1765976231);
+        QCOMPARE(ProfileMapKey(promods), QStringLiteral("ets2-promods"));
+        QVERIFY(!WriteSave(standard, "2", SaveText("birmingham", {{"o", "london", 190}, {"o2", "oxford", 100}}), 20)
+                     .isEmpty());
+
+        Learn(distances, LinesOf(SaveText("leeds", {{"q", "york", 40}})), {{standard, promods}, {}, KVN_BIN_DIR});
+        QCOMPARE(distances.GetDistance("birmingham", "london").KM, 190);
+        QCOMPARE(distances.GetDistance("birmingham", "oxford").KM, 100);
+        distances.UseMap(QStringLiteral("ets2-promods"));
+        QCOMPARE(distances.GetDistance("birmingham", "london").KM, 254);
+        QCOMPARE(distances.GetDistance("birmingham", "oxford").KM, 0);
+        QCOMPARE(TLearntDistances::Read(distances.UserFilePath(), 1765976231).Find("london", "birmingham")->SaveTime,
+                 1765976231);
     }
 
     // Stopped once the loaded save is learnt: no other save is read or marked as read.

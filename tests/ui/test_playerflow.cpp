@@ -840,7 +840,7 @@ void TestPlayerFlow::learntDistancesNotKeptIsShown()
 {
     // Where the learnt distances should go stands a folder: the learner cannot keep them.
     QTemporaryDir programFolder;
-    QVERIFY(QDir().mkpath(programFolder.path() + "/distances-user.dat"));
+    QVERIFY(QDir().mkpath(programFolder.path() + "/maps/ets2/distances.dat"));
     TPlayer player(programFolder.path() + "/");
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
