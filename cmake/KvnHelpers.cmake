@@ -88,9 +88,14 @@ function(kvn_add_catalogue_resources target data_dir)
     list(APPEND outputs ${out_dir}/${n})
   endforeach()
   file(GLOB inputs CONFIGURE_DEPENDS ${data_dir}/*.txt)
+  # A cross build runs the build machine's own kvn-scramble (cmake/KvnWindows.cmake).
+  set(scramble kvn-scramble)
+  if(CMAKE_CROSSCOMPILING)
+    set(scramble ${KVN_HOST_TOOLS_DIR}/kvn-scramble)
+  endif()
   add_custom_command(OUTPUT ${outputs}
-    COMMAND kvn-scramble ${data_dir} ${out_dir}
-    DEPENDS kvn-scramble ${inputs}
+    COMMAND ${scramble} ${data_dir} ${out_dir}
+    DEPENDS ${scramble} ${inputs}
     COMMENT "Scrambling the catalogue into resources")
   set_source_files_properties(${outputs} PROPERTIES GENERATED TRUE)
   qt_add_resources(${target} kvn_catalogue PREFIX "/catalogue" BASE ${out_dir} FILES ${outputs})

@@ -48,6 +48,8 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR "ZIP")
+  # Unzipped, it is one folder named after the program and its version.
+  set(CPACK_PACKAGE_FILE_NAME "kestrovan-${PROJECT_VERSION}-windows-x64")
 else()
   set(CPACK_GENERATOR "DEB")
   set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")

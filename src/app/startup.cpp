@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "lang/languages.h"
+#include "shared/folderaccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +20,7 @@ QString ProgramFolderPath()
 
 QString UserFilesFolderFor(const QString &ProgramFolder)
 {
-    if (QFileInfo(ProgramFolder).isWritable())
+    if (CanCreateFilesIn(ProgramFolder))
         return ProgramFolder;
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty() || !QDir().mkpath(data))

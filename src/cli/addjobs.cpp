@@ -10,6 +10,7 @@
 #include "savegame/siidecryption.h"
 #include "savegame/unknowndistances.h"
 #include "shared/files.h"
+#include "shared/folderaccess.h"
 #include "shared/strings.h"
 
 #include <QCoreApplication>
@@ -159,7 +160,7 @@ int Finish(bool Json, int Jobs, int Written, const QString &Backup, const QStrin
 QString ProgramFilesFolder()
 {
     const QString own = QCoreApplication::applicationDirPath();
-    if (QFileInfo(own).isWritable())
+    if (CanCreateFilesIn(own))
         return own;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(data);

@@ -29,6 +29,7 @@ void AddUnique(QStringList &List, const QString &Folder)
         List << Folder;
 }
 
+#ifndef Q_OS_WIN
 QStringList LinuxSteamRoots()
 {
     QStringList roots;
@@ -40,6 +41,7 @@ QStringList LinuxSteamRoots()
             AddUnique(roots, WithSlash(QDir::cleanPath(root)));
     return roots;
 }
+#endif
 
 } // namespace
 

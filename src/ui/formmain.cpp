@@ -7,6 +7,7 @@
 #include "ui/dbinformation.h"
 #include "ui/layoutscale.h"
 #include "ui/optionsslide.h"
+#include "ui/programicons.h"
 #include "ui/programstate.h"
 #include "ui/textfade.h"
 #include "ui/versioninfo.h"
@@ -80,10 +81,8 @@ QFont WindowFont()
 
 QPixmap IconPicture(const QString &Name, int Size)
 {
-    const QString file = QStringLiteral(":/icons/%1.svg").arg(Name);
-    if (!QFile::exists(file))
-        return QPixmap();
-    return QIcon(file).pixmap(Size, Size);
+    const QIcon icon = ProgramIcon(Name);
+    return icon.isNull() ? QPixmap() : icon.pixmap(Size, Size);
 }
 
 template <typename T> T *Make(QWidget *Parent, const char *Name, int Left, int Top, int Width, int Height)

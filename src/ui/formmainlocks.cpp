@@ -14,6 +14,7 @@
 #include "ui/dbinformation.h"
 #include "ui/formmain.h"
 #include "ui/itemroles.h"
+#include "ui/programicons.h"
 #include "ui/programstate.h"
 
 #include <QComboBox>
@@ -28,9 +29,8 @@ namespace {
 
 QPixmap LockPicture(bool Closed)
 {
-    const QString file =
-        Closed ? QStringLiteral(":/icons/padlock-closed.svg") : QStringLiteral(":/icons/padlock-open.svg");
-    return QFile::exists(file) ? QIcon(file).pixmap(16, 16) : QPixmap();
+    const QIcon icon = ProgramIcon(Closed ? QStringLiteral("padlock-closed") : QStringLiteral("padlock-open"));
+    return icon.isNull() ? QPixmap() : icon.pixmap(16, 16);
 }
 
 } // namespace

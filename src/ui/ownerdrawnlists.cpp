@@ -5,6 +5,7 @@
 #include "jobs/jobviewtexts.h"
 #include "lang/languages.h"
 #include "savegame/profiles.h"
+#include "ui/programicons.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -40,8 +41,7 @@ const QIcon &IconNamed(const QString &Name)
     static QHash<QString, QIcon> cache;
     auto found = cache.find(Name);
     if (found == cache.end()) {
-        const QString file = QStringLiteral(":/icons/%1.svg").arg(Name);
-        found = cache.insert(Name, QFile::exists(file) ? QIcon(file) : QIcon());
+        found = cache.insert(Name, ProgramIcon(Name));
     }
     return *found;
 }

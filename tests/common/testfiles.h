@@ -22,4 +22,14 @@ inline QByteArray ReadRaw(const QString &Path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// A program of the build by its file name on this system: "kestrovan-cli.exe" on Windows.
+inline QString ProgramFileName(const QString &Name)
+{
+#ifdef Q_OS_WIN
+    if (!Name.endsWith(QLatin1String(".exe")))
+        return Name + QLatin1String(".exe");
+#endif
+    return Name;
+}
+
 } // namespace kvntest

@@ -4,6 +4,7 @@
 // in the form the game writes today (encrypted binary) must tell what its text form tells.
 #include "catalogue/catalogue.h"
 #include "catalogue/mapknowledge.h"
+#include "common/testfiles.h"
 #include "jobs/assemblejob.h"
 #include "lang/languages.h"
 #include "savegame/gamesavelines.h"
@@ -207,8 +208,9 @@ private slots:
         FBin = FDir.path() + "/bin";
         QDir().mkpath(FBin);
         for (const char *name : {"kestrovan-cli", "SII_Decrypt.exe"}) {
-            const QString to = FBin + "/" + name;
-            QVERIFY2(QFile::copy(QStringLiteral(KVN_BIN_DIR "/") + name, to), name);
+            const QString file = kvntest::ProgramFileName(QLatin1String(name));
+            const QString to = FBin + "/" + file;
+            QVERIFY2(QFile::copy(QStringLiteral(KVN_BIN_DIR "/") + file, to), name);
             QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner);
         }
     }

@@ -1,5 +1,6 @@
 // kestrovan-cli add-jobs end to end, on a copy of a real save. The program is copied into a
 // temporary folder first, so that its own files (history, learnt distances) land there.
+#include "common/testfiles.h"
 #include "savecheck.h"
 #include "savegame/gamesavelines.h"
 #include "savegen.h"
@@ -109,8 +110,8 @@ private slots:
             QSKIP("The real saves are not available here");
         QVERIFY(FDir.isValid());
         QDir().mkpath(FDir.path() + "/bin");
-        FCli = FDir.path() + "/bin/kestrovan-cli";
-        QVERIFY(QFile::copy(KVN_BIN_DIR "/kestrovan-cli", FCli));
+        FCli = FDir.path() + "/bin/" + kvntest::ProgramFileName("kestrovan-cli");
+        QVERIFY(QFile::copy(KVN_BIN_DIR "/" + kvntest::ProgramFileName("kestrovan-cli"), FCli));
         QFile::copy(KVN_BIN_DIR "/SII_Decrypt.exe", FDir.path() + "/bin/SII_Decrypt.exe");
         QFile::setPermissions(FCli, QFile::permissions(FCli) | QFileDevice::ExeOwner);
     }

@@ -1,0 +1,213 @@
+// A Qt generic plugin that scripts/test-windows loads into the real kestrovan.exe under Wine
+// (QT_QPA_GENERIC_PLUGINS=kvnplayerwatch) to play a player's first minute: once the window has
+// loaded, it writes the profiles the list offers, picks the first one, queues a job, takes a
+// picture of the window and closes it. It knows the window only by its widgets' object names.
+// Its results go to the folder named by KVN_PLAYERWATCH_OUT: "playerwatch.log" (one line per
+// step) and "window.png".
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+class TPlayerWatch : public QObject {
+    Q_OBJECT
+public:
+    TPlayerWatch() : FOut(qEnvironmentVariable("KVN_PLAYERWATCH_OUT"))
+    {
+        FLog.setFileName(QDir(FOut).filePath(QStringLiteral("playerwatch.log")));
+        FLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        connect(&FPoll, &QTimer::timeout, this, &TPlayerWatch::Poll);
+        FPoll.start(250);
+        FClock.start();
+    }
+
+private:
+    enum class TStep { WaitForWindow, WaitForLoad, WaitForProfile, TakingPicture, Done };
+
+    void Write(const QString &Line)
+    {
+        QString oneLine = Line;
+        oneLine.replace(u'\n', QStringLiteral("\\n"));
+        FLog.write(oneLine.toUtf8() + '\n');
+        FLog.flush();
+    }
+
+    template <typename T> T *Find(const char *Name) const
+    {
+        return FForm ? FForm->findChild<T *>(QLatin1String(Name)) : nullptr;
+    }
+
+    static void Choose(QComboBox *Combo, int Index)
+    {
+        Combo->setCurrentIndex(Index);
+        emit Combo->activated(Index);
+        QCoreApplication::processEvents();
+    }
+
+    // A message box would stop the player; it is written down and answered with its default.
+    void AnswerMessageBoxes()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible() || box->property("kvnAnswered").toBool())
+                continue;
+            box->setProperty("kvnAnswered", true);
+            Write(QStringLiteral("message %1").arg(box->text()));
+            QPointer<QMessageBox> guard(box);
+            QTimer::singleShot(0, box, [guard] {
+                if (guard && guard->defaultButton())
+                    guard->defaultButton()->click();
+                else if (guard)
+                    guard->accept();
+            });
+        }
+    }
+
+    // A cargo with its first trailer, then destinations in turn until "Add job" is offered, as a
+    // player tries them; a few cargos at most per poll, so that the window keeps answering.
+    bool QueueAJob()
+    {
+        auto *destinations = Find<QComboBox>("ComboBox3");
+        auto *cargos = Find<QComboBox>("ComboBox8");
+        auto *trailers = Find<QComboBox>("ComboBox9");
+        auto *add = Find<QPushButton>("Button3");
+        if (!destinations || !cargos || !trailers || !add || cargos->count() == 0)
+            return false;
+        const int cargo = FNextCargo++ % std::min(cargos->count(), 30);
+        Choose(cargos, cargo);
+        if (trailers->count() > 0)
+            Choose(trailers, 0);
+        for (int d = 0; d < std::min(destinations->count(), 30); ++d) {
+            Choose(destinations, d);
+            if (trailers->currentIndex() < 0 && trailers->count() > 0)
+                Choose(trailers, 0);
+            if (add->isEnabled()) {
+                Write(QStringLiteral("job %1, %2, %3")
+                          .arg(destinations->currentText(), cargos->currentText(), trailers->currentText()));
+                add->click();
+                QCoreApplication::processEvents();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int QueuedJobs() const
+    {
+        const auto *jobs = Find<QAbstractItemView>("VST");
+        return jobs && jobs->model() ? jobs->model()->rowCount() : 0;
+    }
+
+    void Finish(const QString &Why)
+    {
+        FStep = TStep::Done;
+        Write(QStringLiteral("end %1").arg(Why));
+        if (FForm)
+            QTimer::singleShot(0, FForm, [form = FForm] { form->close(); });
+        else
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // A window that stays open after being closed is written down (the test then fails on
+        // the time it takes); its last message boxes are answered meanwhile.
+        QTimer::singleShot(20000, this, [this] { Write(QStringLiteral("still open 20 s after closing")); });
+    }
+
+    void Poll()
+    {
+        AnswerMessageBoxes();
+        if (FClock.elapsed() > 150000 && FStep != TStep::Done && FStep != TStep::TakingPicture) {
+            // The window as it stands, to see what it waits for.
+            Write(QStringLiteral("timeout"));
+            FStep = TStep::TakingPicture;
+            TakePicture();
+            return;
+        }
+        switch (FStep) {
+        case TStep::WaitForWindow:
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && widget->objectName() == QLatin1String("FormMain")) {
+                    FForm = widget;
+                    Write(QStringLiteral("shown %1").arg(widget->windowTitle()));
+                    connect(widget, SIGNAL(LoadingFinished()), this, SLOT(MainWindowLoaded()));
+                    FStep = TStep::WaitForLoad;
+                }
+            }
+            break;
+        case TStep::WaitForLoad:
+            break;
+        case TStep::WaitForProfile:
+            if (QueuedJobs() > 0 || QueueAJob()) {
+                Write(QStringLiteral("queued %1").arg(QueuedJobs()));
+                // The list and the status line settle before the picture is taken.
+                QTimer::singleShot(1500, this, &TPlayerWatch::TakePicture);
+                FStep = TStep::TakingPicture;
+            }
+            break;
+        case TStep::TakingPicture:
+        case TStep::Done:
+            break;
+        }
+    }
+
+private slots:
+    void MainWindowLoaded()
+    {
+        if (FStep != TStep::WaitForLoad)
+            return;
+        auto *profiles = Find<QComboBox>("ComboBox1");
+        QStringList names;
+        for (int i = 0; profiles && i < profiles->count(); ++i)
+            names << profiles->itemText(i);
+        Write(QStringLiteral("profiles %1: %2").arg(names.size()).arg(names.join(QStringLiteral(" | "))));
+        if (!profiles || profiles->count() < 2) {
+            Finish(QStringLiteral("no profile to load"));
+            return;
+        }
+        // Entry 0 stands for "no profile"; the first profile follows.
+        Choose(profiles, 1);
+        Write(QStringLiteral("picked %1").arg(profiles->currentText()));
+        FStep = TStep::WaitForProfile;
+    }
+
+    void TakePicture()
+    {
+        QPixmap picture;
+        if (QScreen *screen = FForm ? FForm->screen() : nullptr) {
+            const QRect frame = FForm->frameGeometry();
+            picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        }
+        const QString path = QDir(FOut).filePath(QStringLiteral("window.png"));
+        Write(QStringLiteral("picture %1")
+                  .arg(!picture.isNull() && picture.save(path) ? QStringLiteral("saved") : QStringLiteral("failed")));
+        Finish(QStringLiteral("done"));
+    }
+
+private:
+    QString FOut;
+    QFile FLog;
+    QTimer FPoll;
+    QElapsedTimer FClock;
+    TStep FStep = TStep::WaitForWindow;
+    int FNextCargo = 0;
+    QPointer<QWidget> FForm;
+};
+
+class TPlayerWatchPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "playerwatch.json")
+public:
+    QObject *create(const QString &, const QString &) override { return new TPlayerWatch; }
+};
+
+#include "playerwatch.moc"
