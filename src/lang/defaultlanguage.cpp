@@ -360,6 +360,7 @@ constexpr std::array<TLangTextInfo, TextCount> Table{{
      u"Trailers, cargos and cities now come from %s (ETS2 v%s)."},
     {TLangText::CaptionCatalogueGame, TLangSection::Main, "caption-catalogue-game", u"your game"},
     {TLangText::CaptionCatalogueCompiled, TLangSection::Main, "caption-catalogue-compiled", u"compiled data"},
+    {TLangText::CaptionCatalogueMods, TLangSection::Main, "caption-catalogue-mods", u"your game with %d mods"},
     {TLangText::DbInformationCatalogueGame, TLangSection::Main, "db-information-catalogue-game",
      u"Catalogue: your game %s (%d archives, %d mods, %d skipped)"},
     {TLangText::DbInformationCatalogueCache, TLangSection::Main, "db-information-catalogue-cache",

@@ -226,6 +226,7 @@ enum class TLangText : int {
     StatusCatalogueInUse,
     CaptionCatalogueGame,
     CaptionCatalogueCompiled,
+    CaptionCatalogueMods,
     DbInformationCatalogueGame,
     DbInformationCatalogueCache,
     DbInformationCatalogueCompiled,

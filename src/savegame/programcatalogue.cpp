@@ -190,22 +190,44 @@ void LoadProgramCatalogue(TCatalogue &Catalogue, const TProgramCatalogueRequest 
         Catalogue.Source.Failure = playerFolderFailure;
         return;
     }
-    TGameCatalogueRequest request;
-    request.InstallFolder = install;
-    request.CachePath = Request.CachePath;
-    request.StageProgress = Request.Progress;
-    request.Stop = Request.Stop;
-    TGameCatalogueReport report;
-    const std::optional<TGameDefinitions> defs = LoadGameCatalogue(request, report);
-    TCatalogueSource source = SourceOfRead(install, report, Request);
-    source.Failure = playerFolderFailure;
-    if (Usable(defs)) {
-        UseGameDefinitions(source, Catalogue, *defs);
-        Catalogue.GameNameLines = GameShownNameLines(*OpenLocaleSources(install, report), *defs, Request.LanguageCode);
-        return;
+    // Every game found, in the order they are looked for: a damaged game in the folder the player
+    // named must not hide a readable one in a Steam library.
+    QStringList installs;
+    for (const QString &candidate : GameInstallCandidates(playerFolder, Request.SteamLibraries)) {
+        const QString found = FindGameInstall({candidate});
+        if (!found.isEmpty() && !installs.contains(found))
+            installs.append(found);
     }
-    const QString failure = ReadFailure(defs, report, install, Request);
-    source.Failure = source.Failure.isEmpty() ? failure : source.Failure + u' ' + failure;
+    if (installs.isEmpty())
+        installs.append(install);
+    QString failures = playerFolderFailure;
+    std::optional<TCatalogueSource> firstSource;
+    for (const QString &folder : std::as_const(installs)) {
+        TGameCatalogueRequest request;
+        request.InstallFolder = folder;
+        request.CachePath = Request.CachePath;
+        request.StageProgress = Request.Progress;
+        request.Stop = Request.Stop;
+        TGameCatalogueReport report;
+        const std::optional<TGameDefinitions> defs = LoadGameCatalogue(request, report);
+        TCatalogueSource source = SourceOfRead(folder, report, Request);
+        if (Usable(defs)) {
+            source.Failure = failures;
+            UseGameDefinitions(source, Catalogue, *defs);
+            Catalogue.GameNameLines =
+                GameShownNameLines(*OpenLocaleSources(folder, report), *defs, Request.LanguageCode);
+            return;
+        }
+        const QString failure = ReadFailure(defs, report, folder, Request);
+        failures = failures.isEmpty() ? failure : failures + u' ' + failure;
+        if (!firstSource)
+            firstSource = std::move(source);
+        if (Request.Stop && Request.Stop->load())
+            break;
+    }
+    // No game could be read: the compiled data, with what went wrong with the first game found.
+    TCatalogueSource source = std::move(*firstSource);
+    source.Failure = failures;
     UseCompiledCatalogue(Catalogue);
     source.Origin = TCatalogueOrigin::Compiled;
     source.ArchiveCount = source.ModCount = 0;

@@ -162,9 +162,12 @@ void TFormMain::ShowCatalogueInUse()
 void TFormMain::ShowCatalogueSource()
 {
     const TCatalogueSource &source = FState.Catalogue.Source;
-    setWindowTitle(MainWindowCaption(
-        ProgramFileVersion(), source.GameVersion,
-        FState.Texts.Text(source.FromGame() ? TLangText::CaptionCatalogueGame : TLangText::CaptionCatalogueCompiled)));
+    // The caption counts the mods the lists were read with, as the database information does.
+    const QString from = !source.FromGame() ? FState.Texts.Text(TLangText::CaptionCatalogueCompiled)
+                         : source.ModCount == 0
+                             ? FState.Texts.Text(TLangText::CaptionCatalogueGame)
+                             : FState.Texts.Format(TLangText::CaptionCatalogueMods, {source.ModCount});
+    setWindowTitle(MainWindowCaption(ProgramFileVersion(), source.GameVersion, from));
 }
 
 void TFormMain::LoadStepPreparing()

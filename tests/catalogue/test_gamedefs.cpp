@@ -457,6 +457,8 @@ private slots:
         QCOMPARE(links[0].From, QStringLiteral("cagliari"));
         QCOMPARE(links[0].FerryMinutes, 720);
         QCOMPARE(links[0].RoadKm, 0);
+    }
+
     // Older games (HashFS v1 era) wrote a company's cargos and cities into its company_permanent
     // and called an overweight cargo "heavy"; today's folders add to those lists.
     void readsOlderCompaniesAndCargos()

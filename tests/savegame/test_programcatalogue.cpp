@@ -343,6 +343,7 @@ private slots:
         QVERIFY(QDir().mkpath(game));
         QVERIFY(WriteFileBytes((game + "/def.scs").toStdString(), {'Z', 'Z', 0, 1}));
         TProgramCatalogueRequest request = Request(game);
+        request.SteamLibraries.clear();
         TCatalogue catalogue;
         LoadProgramCatalogue(catalogue, request);
         QCOMPARE(catalogue.Source.Origin, TCatalogueOrigin::Compiled);
@@ -351,6 +352,13 @@ private slots:
         QVERIFY(catalogue.Source.Skipped[0].startsWith(QStringLiteral("def.scs")));
         QVERIFY2(catalogue.Source.Failure.contains(QStringLiteral("def.scs")), qPrintable(catalogue.Source.Failure));
         QVERIFY(catalogue.CargoInfoList.size() > 1);
+
+        // With a readable game in a Steam library, that game is used, and the damaged one named.
+        TCatalogue steam;
+        LoadProgramCatalogue(steam, Request(game));
+        QVERIFY(steam.Source.FromGame());
+        QCOMPARE(steam.Source.GameVersion, QStringLiteral("1.58.1.5"));
+        QVERIFY2(steam.Source.Failure.contains(QStringLiteral("def.scs")), qPrintable(steam.Source.Failure));
     }
 };
 

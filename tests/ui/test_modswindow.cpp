@@ -142,12 +142,15 @@ void TestModsWindow::listsFollowTheProfilesMods()
     QCOMPARE(window.State.Catalogue.Source.ModCount, 1);
     const QString modded = window.DatabaseInformation();
     QVERIFY2(modded.contains(", 1 mods, 0 skipped)"), qPrintable(modded));
+    // The caption counts the mods too.
+    QVERIFY2(window.Form->windowTitle().endsWith(", your game with 1 mods]"), qPrintable(window.Form->windowTitle()));
     QVERIFY(!window.StatusLines().join('\n').contains("Left out"));
 
     QVERIFY(window.LoadProfile("Night Hauler"));
     QCOMPARE(window.ModCargoEntry(), -1);
     QVERIFY(window.Form->ComboBox8->count() > 0);
     QVERIFY(window.DatabaseInformation().contains(", 0 mods, 0 skipped)"));
+    QVERIFY2(window.Form->windowTitle().endsWith(", your game]"), qPrintable(window.Form->windowTitle()));
 
     // Back to the mods: read again (from this profile's cache), the cargo returns.
     QVERIFY(window.LoadProfile("Kestrel Driver"));
