@@ -165,7 +165,7 @@ def run(args, work):
         data = os.path.join(data_home, "Kestrovan")
         check(os.path.isfile(os.path.join(data, "job-history.ini")),
               "the history is kept in the user's data folder")
-        check(os.path.isfile(os.path.join(data, "distances-user.dat")),
+        check(os.path.isfile(os.path.join(data, "maps", "ets2", "distances.dat")),
               "the learnt distances are kept in the user's data folder")
         learnable_after = learnable()
         check(learnable_before and learnable_after is not None and learnable_after * 2 < learnable_before,

@@ -192,7 +192,8 @@ void TestModsWindow::gameFolderNamedLaterIsReadAtOnce()
     window.Form->Edit3->setText(QDir::toNativeSeparators(install));
     emit window.Form->Edit3->editingFinished();
     QVERIFY(window.State.Catalogue.Source.FromGame());
-    QVERIFY2(window.Form->windowTitle().endsWith(", your game]"), qPrintable(window.Form->windowTitle()));
+    // The loaded profile is read again with its mod, which the caption counts.
+    QVERIFY2(window.Form->windowTitle().endsWith(", your game with 1 mods]"), qPrintable(window.Form->windowTitle()));
     QVERIFY(window.State.Session.IsProfileLoaded());
     QCOMPARE(window.ModCargoEntry(), 1);
     const QString inUse = window.State.Texts.Format(

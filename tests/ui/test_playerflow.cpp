@@ -242,8 +242,14 @@ void TestPlayerFlow::pickProfilePresetsLastCity()
     QCOMPARE(form.ComboBox2->itemText(0), QString("All countries"));
     QCOMPARE(form.ComboBox2->currentIndex(), 0);
     QVERIFY(form.ComboBox3->count() > 0);
-    // The first cargo the save offers, so that "Add job" can be pressed at once.
-    QCOMPARE(form.ComboBox8->currentIndex(), player.FirstCompatibleCargo());
+    // The first cargo in the list that the save offers, so that "Add job" can be pressed at once.
+    int firstOffered = -1;
+    for (int i = 0; i < form.ComboBox8->count() && firstOffered < 0; ++i)
+        if (const auto *cargo = ItemPointer<TCargoInfo>(form.ComboBox8, i, kCargoInfoRole))
+            if (cargo->SavegameCompatibleCargo())
+                firstOffered = i;
+    QVERIFY(firstOffered >= 0);
+    QCOMPARE(form.ComboBox8->currentIndex(), firstOffered);
     QCOMPARE(form.ComboBox10->currentIndex(), 0);
     for (int i = 0; i < form.ComboBox8->count(); ++i) {
         const auto *cargo = ItemPointer<TCargoInfo>(form.ComboBox8, i, kCargoInfoRole);

@@ -247,6 +247,7 @@ void TestWindowFlow::closedProfileListStepsWithoutLoading()
     QVERIFY(player.Start());
     QVERIFY(player.PickProfile(1));
     QVERIFY(player.AddJob());
+    player.Questions.clear(); // the job's own trailer question, if any
     QComboBox *list = form.ComboBox1;
     list->setFocus();
 
