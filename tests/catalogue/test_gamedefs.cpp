@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/gamedefs.h"
 #include "catalogue/gamedefslocale.h"
+#include "common/defproblemkinds.h"
 #include "common/memorygamefiles.h"
 #include "installgen.h"
 #include "shared/strings.h"
@@ -18,39 +19,12 @@ using kvntest::TMemoryGameFiles;
 
 namespace {
 
-QString KindName(TDefProblemKind Kind)
-{
-    switch (Kind) {
-    case TDefProblemKind::CannotRead:
-        return QStringLiteral("CannotRead");
-    case TDefProblemKind::NotText:
-        return QStringLiteral("NotText");
-    case TDefProblemKind::TooLarge:
-        return QStringLiteral("TooLarge");
-    case TDefProblemKind::Syntax:
-        return QStringLiteral("Syntax");
-    case TDefProblemKind::IncludeMissing:
-        return QStringLiteral("IncludeMissing");
-    case TDefProblemKind::IncludeTooDeep:
-        return QStringLiteral("IncludeTooDeep");
-    case TDefProblemKind::IncludeCycle:
-        return QStringLiteral("IncludeCycle");
-    case TDefProblemKind::OverBudget:
-        return QStringLiteral("OverBudget");
-    case TDefProblemKind::Redefined:
-        return QStringLiteral("Redefined");
-    case TDefProblemKind::DamagedArchive:
-        return QStringLiteral("DamagedArchive");
-    }
-    return {};
-}
-
 // "Kind@file:line" for each problem, in order.
 QString DumpProblems(const std::vector<TDefProblem> &Problems)
 {
     QStringList out;
     for (const TDefProblem &p : Problems)
-        out.append(KindName(p.Kind) + u'@' + p.File + u':' + QString::number(p.Line));
+        out.append(kvntest::DefProblemKindName(p.Kind) + u'@' + p.File + u':' + QString::number(p.Line));
     return out.join(u' ');
 }
 

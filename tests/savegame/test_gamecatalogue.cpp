@@ -1,6 +1,7 @@
 // The catalogue read from a small game folder written with the test archive writer: two base
 // archives, a DLC, a damaged archive and a mod in the mod folder, active in the profile.
 #include "archivewriter.h"
+#include "common/defproblemkinds.h"
 #include "hostilegames.h"
 #include "lang/languages.h"
 #include "savegame/gamecatalogue.h"
@@ -71,33 +72,6 @@ std::string ProfileWithMods(const std::vector<std::string> &Mods)
     return text + "}\n}\n";
 }
 
-QString KindWord(TDefProblemKind Kind)
-{
-    switch (Kind) {
-    case TDefProblemKind::CannotRead:
-        return QStringLiteral("CannotRead");
-    case TDefProblemKind::NotText:
-        return QStringLiteral("NotText");
-    case TDefProblemKind::TooLarge:
-        return QStringLiteral("TooLarge");
-    case TDefProblemKind::Syntax:
-        return QStringLiteral("Syntax");
-    case TDefProblemKind::IncludeMissing:
-        return QStringLiteral("IncludeMissing");
-    case TDefProblemKind::IncludeTooDeep:
-        return QStringLiteral("IncludeTooDeep");
-    case TDefProblemKind::IncludeCycle:
-        return QStringLiteral("IncludeCycle");
-    case TDefProblemKind::OverBudget:
-        return QStringLiteral("OverBudget");
-    case TDefProblemKind::Redefined:
-        return QStringLiteral("Redefined");
-    case TDefProblemKind::DamagedArchive:
-        return QStringLiteral("DamagedArchive");
-    }
-    return {};
-}
-
 // What a hostile case is judged by: the base game's cities, which cargo definition won, whether the
 // cache answered, and the kinds of problem told (each kind once, sorted).
 QString Outcome(const std::optional<TGameDefinitions> &Defs, const TGameCatalogueReport &Report)
@@ -110,7 +84,7 @@ QString Outcome(const std::optional<TGameDefinitions> &Defs, const TGameCatalogu
             mass = QString::number(cargo.Mass);
     QStringList kinds;
     for (const TDefProblem &problem : Defs->Problems)
-        kinds.append(KindWord(problem.Kind));
+        kinds.append(kvntest::DefProblemKindName(problem.Kind));
     kinds.removeDuplicates();
     kinds.sort();
     QString trailer = QStringLiteral("none");

@@ -1,6 +1,7 @@
 // "Create random job" in the real window on a generated game folder: the boxes filled, the
 // preview shown, the job added; "Cancel" and closing the window during a search.
 #include "app/loadsequence.h"
+#include "common/processortime.h"
 #include "jobs/randomjob.h"
 #include "lang/languages.h"
 #include "savegame/companies.h"
@@ -21,11 +22,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 using namespace kvn;
+using kvntest::ProcessorSeconds;
 
 namespace {
 
@@ -434,19 +433,6 @@ void TestRandomJobWindow::searchThatFindsNothingSaysSo()
 }
 
 namespace {
-
-// Processor time this process has used, user and system, in seconds; -1 where not known.
-double ProcessorSeconds()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-#else
-    return -1;
-#endif
-}
 
 // Lets the event loop run for Milliseconds without polling it.
 void IdleFor(int Milliseconds)

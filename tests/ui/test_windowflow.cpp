@@ -4,6 +4,7 @@
 #include "app/loadsequence.h"
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
+#include "common/processortime.h"
 #include "savegame/backup.h"
 #include "ui/clickimage.h"
 #include "ui/formmain.h"
@@ -18,11 +19,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 using namespace kvn;
+using kvntest::ProcessorSeconds;
 
 namespace {
 
@@ -93,19 +92,6 @@ struct TPlayer {
     QStringList Captions;
     int Answer = mrYes;
 };
-
-// Processor time this process has used, user and system, in seconds; -1 where not known.
-double ProcessorSeconds()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-#else
-    return -1;
-#endif
-}
 
 // The processor time of Milliseconds of the event loop left to itself, and what was still ticking.
 struct TIdle {
