@@ -42,8 +42,14 @@ function(kvn_add_qtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(KVN_SANITIZE)
+    # A sanitized build runs several times slower: the real saves' largest map among them.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+  endif()
+  # QtTest's own limit for one test function stays within the test's.
+  math(EXPR T_FUNCTION_MS "${T_TIMEOUT} * 1000")
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${T_FUNCTION_MS}"
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
 endfunction()

@@ -310,6 +310,9 @@ private:
     TOpenUrlFunction FOpenUrl;
     // From the first step of a profile load to its end, including the window's own steps.
     bool FProfileLoadRunning = false;
+    // The outcome of "Save all jobs" is on show: the learner of the reload that follows must not
+    // replace it with its count of road distances.
+    bool FSaveOutcomeOnShow = false;
     // Set while the keyboard steps through the closed profile list: its pick waits for FProfileSettle.
     bool FProfileKeyStep = false;
     QTimer *FProfileSettle = nullptr;

@@ -178,6 +178,7 @@ void TFormMain::Button5Click()
     // The save on disk is what counts now, whatever was written: read it again.
     Reload();
     SetTextFader(result.StatusText, true);
+    FSaveOutcomeOnShow = true;
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     Button5->setEnabled(FState.JobList.Count() > 0);

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <memory>
+#include <utility>
 
 namespace kvn {
 
@@ -348,11 +349,13 @@ void TFormMain::ShowProfileModsNotes(const TProfileModsResult &Mods)
 
 void TFormMain::ShowLearnerOutcome(const TLearnerOutcome &Outcome)
 {
+    const bool saveOutcomeOnShow = std::exchange(FSaveOutcomeOnShow, false);
     // The learner's file may be read-only or the disk full; the player should know the learnt
     // distances were not kept, instead of finding them unknown again next time.
     if (!Outcome.Saved.Ok) {
         SetTextFader(FState.Texts.Format(TLangText::StatusLearntDistancesNotSaved, {Outcome.Saved.Error}), true);
-    } else if (Outcome.Learning.PairsAdded > 0 || Outcome.Learning.SavesRead > 0 || Outcome.Learning.SavesSkipped > 0) {
+    } else if (!saveOutcomeOnShow && (Outcome.Learning.PairsAdded > 0 || Outcome.Learning.SavesRead > 0 ||
+                                      Outcome.Learning.SavesSkipped > 0)) {
         // Only a run that did something speaks; otherwise the load's own word stays.
         if (const auto table = FState.Catalogue.Distances.Snapshot())
             SetTextFader(DistancesKnownStatus(FState.Texts, table->Coverage(), Outcome.Learning, QLocale()), true);
@@ -363,6 +366,7 @@ void TFormMain::Reload()
 {
     if (FProfileLoadRunning || FLoadingData || FGeneratingRandomCargo)
         return;
+    FSaveOutcomeOnShow = false;
     ClearAllComboBoxes();
     ClearPreviewLabels();
     if (const TProfileInfo *profile = BackupsProfile()) {
