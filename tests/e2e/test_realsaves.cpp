@@ -137,7 +137,7 @@ class TestRealSaves : public QObject {
         env.insert("XDG_DATA_HOME", DataHome);
         p.setProcessEnvironment(env);
         p.start(FBin + "/kestrovan-cli", Args);
-        p.waitForFinished(300000);
+        p.waitForFinished(1200000); // the ProMods save in a sanitized build takes minutes
         Run r;
         r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.Json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
