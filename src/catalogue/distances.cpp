@@ -448,6 +448,7 @@ void TDistanceTable::FindSea(const TFerryList &Ferries)
     }
     AddFerryList(FFerries, Ferries);
     FFerries.Finish();
+    FSeaRoutes = TSeaRoutes();
 }
 
 void TDistanceTable::FindFerryCountries()
@@ -502,13 +503,7 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
     // Across the sea the straight line would be road over water: the ports and crossings give
     // the estimate, or there is none. A leg on land is a road route the table knows, or else the
     // estimate from the positions.
-    const auto roadKm = [this](const QString &From, const QString &To) -> std::int32_t {
-        const TDistanceData *known = FindEitherWay(From, To);
-        if (known && !known->DistanceIsUnknown() && !known->NeedsFerry())
-            return known->Distance();
-        return FPositions ? FPositions->EstimateKm(From, To) : 0;
-    };
-    const TSeaRoute sea = FFerries.Route(a, b, roadKm);
+    const TSeaRoute sea = FSeaRoutes.For(*this).Route(a, b);
     if (sea.Crossing == TSeaCrossing::Estimated) {
         result.KM = std::max<std::int32_t>(1, sea.RoadKm);
         result.FerryTime = sea.FerryMinutes;
@@ -535,6 +530,29 @@ TDistanceDataResult TDistanceTable::GetDistance(const QString &Departure, const 
     result.MayCrossWater =
         result.NeedsFerry || countryA.isEmpty() || FFerryCountries.contains(std::make_pair(countryA, countryB));
     return result;
+}
+
+TDistanceTable::TSeaRoutes &TDistanceTable::TSeaRoutes::operator=(const TSeaRoutes &)
+{
+    const std::lock_guard lock(FMutex);
+    FRouter.reset();
+    return *this;
+}
+
+const TSeaRouter &TDistanceTable::TSeaRoutes::For(const TDistanceTable &Table) const
+{
+    const std::lock_guard lock(FMutex);
+    if (!FRouter) {
+        // A leg on land is a road route the table knows, or else the estimate from the positions.
+        const auto roadKm = [&Table](const QString &From, const QString &To) -> std::int32_t {
+            const TDistanceData *known = Table.FindEitherWay(From, To);
+            if (known && !known->DistanceIsUnknown() && !known->NeedsFerry())
+                return known->Distance();
+            return Table.FPositions ? Table.FPositions->EstimateKm(From, To) : 0;
+        };
+        FRouter = std::make_unique<TSeaRouter>(Table.FFerries, roadKm);
+    }
+    return *FRouter;
 }
 
 std::shared_ptr<const TDistanceTable>

@@ -233,6 +233,20 @@ private:
     std::vector<TDistanceData> FEntries;
     std::shared_ptr<const TCityPositions> FPositions;
     TFerryKnowledge FFerries;
+    // The routes over the sea worked out so far for this table's roads; a copy of the table (other
+    // positions) starts afresh.
+    class TSeaRoutes {
+    public:
+        TSeaRoutes() = default;
+        TSeaRoutes(const TSeaRoutes &) {}
+        TSeaRoutes &operator=(const TSeaRoutes &);
+        const TSeaRouter &For(const TDistanceTable &Table) const;
+
+    private:
+        mutable std::mutex FMutex;
+        mutable std::unique_ptr<TSeaRouter> FRouter;
+    };
+    TSeaRoutes FSeaRoutes;
     // Countries (smaller name first) between which some known route takes a ferry.
     QSet<std::pair<QString, QString>> FFerryCountries;
     // First entry of each ordered pair (departure, destination).

@@ -156,109 +156,149 @@ bool TFerryKnowledge::NeedsFerry(const QString &A, const QString &B) const
     return LandOf(A) != LandOf(B);
 }
 
-TSeaRoute TFerryKnowledge::Route(const QString &Departure, const QString &Destination, const TRoadKm &RoadKm) const
+QStringList TFerryKnowledge::Ports() const
+{
+    QStringList ports;
+    QSet<QString> seen;
+    for (const TSeaLink &link : FCrossings)
+        for (const QString &port : {link.From, link.To})
+            if (!seen.contains(port)) {
+                seen.insert(port);
+                ports.append(port);
+            }
+    return ports;
+}
+
+// Per city: the road km to each port of its land (-1: none or another land) and the cheapest way
+// from the city to each port at all.
+struct TSeaRouter::TCityWays {
+    std::vector<std::int32_t> Legs;
+    std::vector<TWay> ToPort;
+};
+
+namespace {
+constexpr double kNoWay = std::numeric_limits<double>::infinity();
+} // namespace
+
+TSeaRouter::TSeaRouter(const TFerryKnowledge &Knowledge, TFerryKnowledge::TRoadKm RoadKm)
+    : FKnowledge(Knowledge), FRoadKm(std::move(RoadKm))
+{
+}
+
+TSeaRouter::~TSeaRouter() = default;
+
+void TSeaRouter::FindPortWays() const
+{
+    FPorts = FKnowledge.Ports();
+    const std::size_t p = std::size_t(FPorts.size());
+    FPortLand.resize(p);
+    QHash<QString, std::size_t> indexOf;
+    for (std::size_t i = 0; i < p; ++i) {
+        FPortLand[i] = FKnowledge.LandOf(FPorts[qsizetype(i)]);
+        indexOf.insert(FPorts[qsizetype(i)], i);
+    }
+    FPortWays.assign(p * p, TWay{kNoWay, 0, 0});
+    const auto offer = [&](std::size_t I, std::size_t J, const TWay &Way) {
+        TWay &known = FPortWays[I * p + J];
+        if (Way.Cost < known.Cost)
+            known = Way;
+    };
+    for (std::size_t i = 0; i < p; ++i) {
+        FPortWays[i * p + i] = TWay{};
+        if (!FRoadKm)
+            continue;
+        for (std::size_t j = i + 1; j < p; ++j)
+            if (FPortLand[i] == FPortLand[j]) {
+                const std::int32_t km = FRoadKm(FPorts[qsizetype(i)], FPorts[qsizetype(j)]);
+                if (km > 0 && km <= kMaxRoadKm) {
+                    offer(i, j, TWay{double(km), km, 0});
+                    offer(j, i, TWay{double(km), km, 0});
+                }
+            }
+    }
+    for (const TSeaLink &link : FKnowledge.Crossings()) {
+        const std::size_t i = indexOf.value(link.From);
+        const std::size_t j = indexOf.value(link.To);
+        const TWay way{LinkCost(link), link.RoadKm, link.FerryMinutes};
+        offer(i, j, way);
+        offer(j, i, way);
+    }
+    // Every two ports over every port between them (a few hundred ports at most).
+    for (std::size_t k = 0; k < p; ++k)
+        for (std::size_t i = 0; i < p; ++i) {
+            const TWay &toK = FPortWays[i * p + k];
+            if (toK.Cost == kNoWay)
+                continue;
+            for (std::size_t j = 0; j < p; ++j) {
+                const TWay &fromK = FPortWays[k * p + j];
+                if (fromK.Cost != kNoWay)
+                    offer(
+                        i, j,
+                        TWay{toK.Cost + fromK.Cost, toK.RoadKm + fromK.RoadKm, toK.FerryMinutes + fromK.FerryMinutes});
+            }
+        }
+    FPortWaysFound = true;
+}
+
+const TSeaRouter::TCityWays &TSeaRouter::WaysOf(const QString &City) const
+{
+    if (const auto it = FCityWays.constFind(City); it != FCityWays.cend())
+        return *it.value();
+    const std::size_t p = std::size_t(FPorts.size());
+    const int land = FKnowledge.LandOf(City);
+    auto ways = std::make_shared<TCityWays>();
+    ways->Legs.assign(p, -1);
+    for (std::size_t i = 0; i < p; ++i) {
+        if (FPorts[qsizetype(i)] == City)
+            ways->Legs[i] = 0;
+        else if (FPortLand[i] == land && FRoadKm) {
+            const std::int32_t km = FRoadKm(City, FPorts[qsizetype(i)]);
+            ways->Legs[i] = km > 0 && km <= kMaxRoadKm ? km : -1;
+        }
+    }
+    ways->ToPort.assign(p, TWay{kNoWay, 0, 0});
+    for (std::size_t i = 0; i < p; ++i) {
+        const std::int32_t leg = ways->Legs[i];
+        if (leg < 0)
+            continue;
+        for (std::size_t j = 0; j < p; ++j) {
+            const TWay &over = FPortWays[i * p + j];
+            const double cost = double(leg) + over.Cost;
+            if (cost < ways->ToPort[j].Cost)
+                ways->ToPort[j] = TWay{cost, leg + over.RoadKm, over.FerryMinutes};
+        }
+    }
+    return *FCityWays.insert(City, std::move(ways)).value();
+}
+
+TSeaRoute TSeaRouter::Route(const QString &Departure, const QString &Destination) const
 {
     TSeaRoute route;
-    if (!NeedsFerry(Departure, Destination))
+    if (!FKnowledge.NeedsFerry(Departure, Destination))
         return route;
     route.Crossing = TSeaCrossing::PortsUnknown;
 
-    // The cheapest way over ports: road legs only within one land mass, crossings between them.
-    // Node 0 is the departure, node 1 the destination, then every port (FPorts, from index 2). The
-    // legs between ports are worked out once per knowledge; only those of the two cities per call.
-    std::call_once(*FPortRoadsOnce, [&] {
-        for (const TSeaLink &link : FCrossings)
-            for (const QString &port : {link.From, link.To})
-                if (!FPorts.contains(port))
-                    FPorts.append(port);
-        const std::size_t p = std::size_t(FPorts.size());
-        FPortRoads.assign(p * p, -1);
-        for (std::size_t i = 0; i < p; ++i)
-            for (std::size_t j = i; j < p; ++j) {
-                std::int32_t km = -1;
-                if (i == j)
-                    km = 0;
-                else if (LandOf(FPorts[qsizetype(i)]) == LandOf(FPorts[qsizetype(j)]) && RoadKm) {
-                    km = RoadKm(FPorts[qsizetype(i)], FPorts[qsizetype(j)]);
-                    km = km > 0 && km <= kMaxRoadKm ? km : -1;
-                }
-                FPortRoads[i * p + j] = FPortRoads[j * p + i] = km;
-            }
-    });
-    QStringList nodes{Departure, Destination};
-    nodes.append(FPorts);
-    QHash<QString, int> nodeOf;
-    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
-        nodeOf.insert(nodes[i], int(i)); // the two cities win over a port of the same name
-    const std::size_t n = std::size_t(nodes.size());
-    const std::size_t ports = n - 2;
-    std::vector<int> land(n);
-    for (std::size_t i = 0; i < n; ++i)
-        land[i] = LandOf(nodes[qsizetype(i)]);
-    std::vector<std::int32_t> endLegs(2 * n, -1);
-    for (std::size_t end = 0; end < 2; ++end)
-        for (std::size_t v = 0; v < n; ++v) {
-            std::int32_t km = -1;
-            if (nodes[qsizetype(end)] == nodes[qsizetype(v)])
-                km = 0;
-            else if (land[end] == land[v] && RoadKm) {
-                km = RoadKm(nodes[qsizetype(end)], nodes[qsizetype(v)]);
-                km = km > 0 && km <= kMaxRoadKm ? km : -1;
-            }
-            endLegs[end * n + v] = km;
-        }
-    const auto roadKm = [&](std::size_t A, std::size_t B) -> std::int32_t {
-        if (A < 2)
-            return endLegs[A * n + B];
-        if (B < 2)
-            return endLegs[B * n + A];
-        return FPortRoads[(A - 2) * ports + (B - 2)];
-    };
-    std::vector<std::vector<const TSeaLink *>> crossingsFrom(n);
-    for (const TSeaLink &link : FCrossings) {
-        crossingsFrom[std::size_t(nodeOf.value(link.From))].push_back(&link);
-        crossingsFrom[std::size_t(nodeOf.value(link.To))].push_back(&link);
+    // Road to a port of the departure's land, the cheapest way over the sea to a port of the
+    // destination's land, and the road from there.
+    const std::lock_guard lock(FMutex);
+    if (!FPortWaysFound)
+        FindPortWays();
+    const TCityWays &from = WaysOf(Departure);
+    const TCityWays &to = WaysOf(Destination);
+    TWay best{kNoWay, 0, 0};
+    for (std::size_t j = 0; j < to.Legs.size(); ++j) {
+        const TWay &over = from.ToPort[j];
+        if (to.Legs[j] < 0 || over.Cost == kNoWay)
+            continue;
+        const double cost = over.Cost + double(to.Legs[j]);
+        if (cost < best.Cost)
+            best = TWay{cost, over.RoadKm + to.Legs[j], over.FerryMinutes};
     }
-
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    std::vector<double> cost(n, kNone);
-    std::vector<std::int32_t> road(n, 0);
-    std::vector<std::int32_t> ferry(n, 0);
-    std::vector<bool> done(n, false);
-    cost[0] = 0;
-    for (;;) {
-        std::size_t u = n;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!done[i] && cost[i] < kNone && (u == n || cost[i] < cost[u]))
-                u = i;
-        if (u == n || u == 1)
-            break;
-        done[u] = true;
-        const auto relax = [&](std::size_t V, double Cost, std::int32_t Road, std::int32_t Ferry) {
-            if (Cost < cost[V]) {
-                cost[V] = Cost;
-                road[V] = Road;
-                ferry[V] = Ferry;
-            }
-        };
-        for (std::size_t v = 0; v < n; ++v) {
-            if (done[v])
-                continue;
-            const std::int32_t km = roadKm(u, v);
-            if (km >= 0)
-                relax(v, cost[u] + km, road[u] + km, ferry[u]);
-        }
-        for (const TSeaLink *link : crossingsFrom[u]) {
-            const std::size_t v = std::size_t(nodeOf.value(nodes[qsizetype(u)] == link->From ? link->To : link->From));
-            if (!done[v])
-                relax(v, cost[u] + LinkCost(*link), road[u] + link->RoadKm, ferry[u] + link->FerryMinutes);
-        }
-    }
-    if (cost[1] == kNone || ferry[1] <= 0)
+    if (best.Cost == kNoWay || best.FerryMinutes <= 0)
         return route;
     route.Crossing = TSeaCrossing::Estimated;
-    route.RoadKm = std::min(road[1], kMaxRoadKm);
-    route.FerryMinutes = std::min(ferry[1], kMaxFerryMinutes);
+    route.RoadKm = std::min(best.RoadKm, kMaxRoadKm);
+    route.FerryMinutes = std::min(best.FerryMinutes, kMaxFerryMinutes);
     return route;
 }
 

@@ -74,17 +74,18 @@ public:
     bool NeedsFerry(const QString &A, const QString &B) const;
     // The road km between two cities of one land mass, or 0 when nothing tells them.
     using TRoadKm = std::function<std::int32_t(const QString &From, const QString &To)>;
-    // The route between the two cities across the sea: the cheapest way over known crossings, with
-    // RoadKm for the legs on land. Without any leg only a crossing between the two cities serves.
-    TSeaRoute Route(const QString &Departure, const QString &Destination, const TRoadKm &RoadKm) const;
     // The number of crossings between different land masses (for tests and the catalogue count).
     qsizetype CrossingCount() const { return qsizetype(FCrossings.size()); }
+
+    // The ports of the crossings, each once, and the crossings between land masses.
+    QStringList Ports() const;
+    const std::vector<TSeaLink> &Crossings() const { return FCrossings; }
+    // The land mass of a city; a city no known route names is taken to lie on the mainland.
+    int LandOf(const QString &City) const;
 
 private:
     int Find(int City) const;
     int CityIndex(const QString &City);
-    // The land mass of a city; a city no known route names is taken to lie on the mainland.
-    int LandOf(const QString &City) const;
 
     QHash<QString, int> FCityIndex;
     mutable std::vector<int> FParent; // union-find over FCityIndex
@@ -93,12 +94,46 @@ private:
     // Links between different land masses, the best one per pair of cities.
     std::vector<TSeaLink> FCrossings;
     QHash<QString, int> FLand; // city -> land mass, after Finish
-    // The ports of the crossings and the road km between each two of them (-1: none), worked out
-    // at the first route asked for; the knowledge never changes after Finish.
+    int FMainland = -1;        // the largest land mass that is no island
+};
+
+// The cheapest routes across the sea for one knowledge and one way of measuring the road.
+//
+// A table asks for the route of every pair it does not know, hundreds of thousands on a large
+// map, so the work is shared: the best way between every two ports is worked out once, and per
+// city the legs to the ports of its land and the best way from it to every port. A route is then
+// one pass over the ports. The knowledge must outlive the router and not change while it lives.
+class TSeaRouter {
+public:
+    TSeaRouter(const TFerryKnowledge &Knowledge, TFerryKnowledge::TRoadKm RoadKm);
+    ~TSeaRouter();
+    TSeaRouter(const TSeaRouter &) = delete;
+    TSeaRouter &operator=(const TSeaRouter &) = delete;
+
+    // The route between the two cities across the sea: the cheapest way over known crossings, with
+    // the road km for the legs on land. Without any leg only a crossing from the city's own port
+    // serves. Safe to call from several threads.
+    TSeaRoute Route(const QString &Departure, const QString &Destination) const;
+
+private:
+    struct TWay {
+        double Cost = 0;
+        std::int32_t RoadKm = 0;
+        std::int32_t FerryMinutes = 0;
+    };
+    struct TCityWays;
+    void FindPortWays() const;
+    const TCityWays &WaysOf(const QString &City) const;
+
+    const TFerryKnowledge &FKnowledge;
+    TFerryKnowledge::TRoadKm FRoadKm;
+    mutable std::mutex FMutex;
+    mutable bool FPortWaysFound = false;
     mutable QStringList FPorts;
-    mutable std::vector<std::int32_t> FPortRoads;
-    std::shared_ptr<std::once_flag> FPortRoadsOnce = std::make_shared<std::once_flag>();
-    int FMainland = -1; // the largest land mass that is no island
+    mutable std::vector<int> FPortLand;
+    // The cheapest way from port i to port j at [i * ports + j]; Cost infinite where there is none.
+    mutable std::vector<TWay> FPortWays;
+    mutable QHash<QString, std::shared_ptr<const TCityWays>> FCityWays;
 };
 
 // The compiled list of the sea: "crossing;port;port;ferry minutes;road km" for a ferry between

@@ -130,7 +130,7 @@ TIdle IdleFor(int Milliseconds)
     idle.Seconds = ProcessorSeconds() - before;
     for (auto it = events.Counts.cbegin(); it != events.Counts.cend(); ++it)
         // Qt's pixmap cache trims itself once after pictures were drawn and then stops its timer.
-        if (it.key() != QLatin1String("QPMCache"))
+        if (!it.key().startsWith(QLatin1String("QPMCache ")))
             idle.Ticking << QStringLiteral("%1: %2 ticks").arg(it.key()).arg(it.value());
     return idle;
 }
