@@ -118,13 +118,23 @@ function(kvn_add_layer name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   kvn_set_warnings(${name})
+  kvn_check_includes(${name} FOLDER ${ARG_FOLDER} USES ${ARG_USES})
+endfunction()
+
+# kvn_check_includes(<target> FOLDER <area> USES <areas...>): fails the build of <target> when a
+# source or header in src/<area> (its subfolders included) includes a header of another area of
+# src/ that USES does not name, whether written "area/..." or <area/...>.
+function(kvn_check_includes name)
+  cmake_parse_arguments(ARG "" "FOLDER" "USES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.cpp
+       ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.h)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.layer-checked)
   # Lists travel to the script joined by '|', as ';' would split the command line.
   string(REPLACE ";" "|" uses "${ARG_USES}")
   string(REPLACE ";" "|" files "${sources}")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DFOLDER=${ARG_FOLDER} -DALLOWED=${uses} -DSTAMP=${stamp}
-            -DSOURCES=${files} -P ${PROJECT_SOURCE_DIR}/cmake/KvnCheckLayer.cmake
+            -DAREAS_DIR=${PROJECT_SOURCE_DIR}/src -DSOURCES=${files} -P ${PROJECT_SOURCE_DIR}/cmake/KvnCheckLayer.cmake
     DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/KvnCheckLayer.cmake
     COMMENT "Checking the includes of ${ARG_FOLDER}/ against its layer" VERBATIM)
   add_custom_target(${name}_layer DEPENDS ${stamp})

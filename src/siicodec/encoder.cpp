@@ -1,7 +1,7 @@
 // The writing side: binary SII from text and a class table, and the encrypted container.
 #include "siicodec/encoder.h"
 
-#include "decode_failure.h"
+#include "siicodec/decode_failure.h"
 #include "siicodec/aes256cbc.h"
 
 #include <zlib.h>

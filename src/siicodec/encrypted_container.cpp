@@ -1,7 +1,7 @@
-#include "encrypted_container.h"
+#include "siicodec/encrypted_container.h"
 
-#include "byte_reader.h"
-#include "decode_failure.h"
+#include "siicodec/byte_reader.h"
+#include "siicodec/decode_failure.h"
 
 #include "siicodec/aes256cbc.h"
 

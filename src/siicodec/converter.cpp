@@ -2,10 +2,10 @@
 // into a Result.
 #include "siicodec/siicodec.h"
 
-#include "bsii_reader.h"
-#include "encrypted_container.h"
-#include "sii_text_writer.h"
-#include "threenk_transcoder.h"
+#include "siicodec/bsii_reader.h"
+#include "siicodec/encrypted_container.h"
+#include "siicodec/sii_text_writer.h"
+#include "siicodec/threenk_transcoder.h"
 
 #include <cstring>
 #include <new>

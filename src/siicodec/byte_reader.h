@@ -1,6 +1,6 @@
 #pragma once
 // Bounded little-endian reader over a byte span: every read checks the bytes that remain first.
-#include "decode_failure.h"
+#include "siicodec/decode_failure.h"
 
 #include <cstdint>
 #include <cstring>

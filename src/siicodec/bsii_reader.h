@@ -2,8 +2,8 @@
 // Reads binary SII ("BSII", format versions 1 to 3): structure blocks declare class layouts, data
 // blocks hold one unit each in the layout of an earlier structure. The reader checks everything
 // and hands each value to a sink: the text writer, or a sink that drops them (for timing).
-#include "bsii_layout.h"
-#include "byte_reader.h"
+#include "siicodec/bsii_layout.h"
+#include "siicodec/byte_reader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "threenk_transcoder.h"
+#include "siicodec/threenk_transcoder.h"
 
 #include <array>
 

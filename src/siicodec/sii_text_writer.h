@@ -2,9 +2,9 @@
 // Writes SII text in the game's own conventions: "SiiNunit", one-space indentation, arrays as a
 // count line and item lines, CR LF line ends. Every line makes room once and then stores bytes
 // through a raw pointer; the value formatters never check space themselves.
-#include "bsii_layout.h"
-#include "decode_failure.h"
-#include "number_format.h"
+#include "siicodec/bsii_layout.h"
+#include "siicodec/decode_failure.h"
+#include "siicodec/number_format.h"
 #include "siicodec/text_buffer.h"
 
 #include <cstdint>

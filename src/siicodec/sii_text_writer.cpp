@@ -1,6 +1,6 @@
-#include "sii_text_writer.h"
+#include "siicodec/sii_text_writer.h"
 
-#include "byte_reader.h"
+#include "siicodec/byte_reader.h"
 
 #include <array>
 #include <string>

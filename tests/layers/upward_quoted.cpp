@@ -1,0 +1,2 @@
+// An area below may not reach the window.
+#include "ui/formmain.h"
