@@ -30,7 +30,6 @@ struct TDefUnit {
     QHash<QString, QString> Values;            // the last value of each plain attribute
     QHash<QString, QMap<int, QString>> Arrays; // `attr[]:` and `attr[N]:` entries by index
 
-    bool Has(const QString &Key) const { return Values.contains(Key); }
     QString Text(const QString &Key) const { return Values.value(Key); }
     // The entries of `Key[]` in index order; empty when the unit has none.
     QStringList Array(const QString &Key) const;

@@ -165,11 +165,6 @@ QString TTextFader::NextLine()
         ++FRepeatedCount;
         if (FRepeatCount != 0 && FRepeatedCount >= FRepeatCount) {
             SetActive(false);
-            if (FBlackAfter) {
-                QPalette p = palette();
-                p.setColor(QPalette::WindowText, QPalette().color(QPalette::WindowText));
-                setPalette(p);
-            }
         } else {
             SetLineIndex(0);
         }

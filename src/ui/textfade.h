@@ -18,15 +18,11 @@ public:
 
     bool Active() const { return FActive; }
     void SetActive(bool Value);
-    bool BlackAfter() const { return FBlackAfter; }
-    void SetBlackAfter(bool Value) { FBlackAfter = Value; }
     Qt::Alignment Alignment() const { return FAlignment; }
     void SetAlignment(Qt::Alignment Value);
-    int FadeDelay() const { return FFadeDelay; }
     void SetFadeDelay(int Milliseconds);
     int FadeStep() const { return FFadeStep; }
     void SetFadeStep(int Percent);
-    int LineDelay() const { return FLineDelay; }
     void SetLineDelay(int Milliseconds);
     const QStringList &Lines() const { return FLines; }
     void SetLines(const QStringList &Value);
@@ -34,9 +30,7 @@ public:
     void AddLine(const QString &Line) { SetLines(FLines + QStringList{Line}); }
     int RepeatCount() const { return FRepeatCount; }
     void SetRepeatCount(int Value) { FRepeatCount = Value; }
-    bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
-    bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
 
     // Back to the start: nothing shown, no fade, before the first line.
@@ -92,7 +86,6 @@ private:
     int FFadeStep = 8;
     int FLineDelay = 5;
     bool FActive = false;
-    bool FBlackAfter = false;
     bool FWordWrap = false;
     bool FTransparent = true;
     bool FDrawing = false;
