@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -67,6 +69,44 @@ private:
     QWidget *FViewport;
 };
 
+// Qt's accessible cells report the view's current cell as focused whether or not the view has the
+// focus, so a screen reader would still hear a job row after Tab has left the list. The current
+// cell is put aside while the focus is elsewhere (the selection stays) and comes back with it.
+class TCurrentCellKeeper : public QObject {
+public:
+    explicit TCurrentCellKeeper(QAbstractItemView *View) : QObject(View), FView(View)
+    {
+        FView->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        const bool focusOut = Event->type() == QEvent::FocusOut;
+        if ((!focusOut && Event->type() != QEvent::FocusIn) || Watched != FView || !FView->selectionModel())
+            return false;
+        QItemSelectionModel *selection = FView->selectionModel();
+        if (focusOut) {
+            // A context menu takes the focus for a moment only.
+            if (static_cast<QFocusEvent *>(Event)->reason() == Qt::PopupFocusReason ||
+                !selection->currentIndex().isValid())
+                return false;
+            FKept = selection->currentIndex();
+            selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        } else {
+            // Before the view's own focus handling, which would otherwise pick the first row.
+            if (FKept.isValid() && !selection->currentIndex().isValid())
+                selection->setCurrentIndex(FKept, QItemSelectionModel::NoUpdate);
+            FKept = QPersistentModelIndex();
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView *FView;
+    QPersistentModelIndex FKept;
+};
+
 } // namespace
 
 void ConfigureJobView(QTreeView *View, TJobTreeModel *Model)
@@ -86,6 +126,7 @@ void ConfigureJobView(QTreeView *View, TJobTreeModel *Model)
     View->viewport()->setAttribute(Qt::WA_Hover);
     View->setTextElideMode(Qt::ElideRight);
     new TRowCursor(View);
+    new TCurrentCellKeeper(View);
 }
 
 TJobListViewAdapter::TJobListViewAdapter(QTreeView *View, TJobTreeModel *Model, QWidget *EmptyPanel,

@@ -72,6 +72,17 @@ QStringList RowNames(QTreeView *View)
     return names;
 }
 
+// The cells of the view that tell assistive technology they have the keyboard's focus.
+int FocusedCells(QTreeView *View)
+{
+    int focused = 0;
+    QAccessibleInterface *view = Interface(View);
+    for (int i = 0; view && i < view->childCount(); ++i)
+        if (QAccessibleInterface *cell = view->child(i); cell && cell->state().focused)
+            ++focused;
+    return focused;
+}
+
 struct TWindow {
     TWindow(const QString &ProgramFolder, const QString &Code) : Steps(State)
     {
@@ -421,9 +432,19 @@ void TestAccessibility::wholeJobByKeyboard()
     const QString row = form.VST->model()->index(0, 0).data().toString();
     QVERIFY2(RowNames(form.VST).contains(row), qPrintable(RowNames(form.VST).join(" | ")));
 
-    // "Save all jobs" is the next stop after the job list.
+    // "Save all jobs" is the next stop after the job list. The list's cell is heard as focused
+    // only while the list has the focus, and the same cell is current again when it comes back.
     window.Key(Qt::Key_Tab);
     QCOMPARE(window.Focused(), form.VST);
+    QVERIFY(FocusedCells(form.VST) > 0);
+    const QModelIndex current = form.VST->currentIndex();
+    window.Key(Qt::Key_Tab);
+    QCOMPARE(window.Focused(), form.Button5);
+    QCOMPARE(FocusedCells(form.VST), 0);
+    window.Key(Qt::Key_Backtab);
+    QCOMPARE(window.Focused(), form.VST);
+    QCOMPARE(form.VST->currentIndex(), current);
+    QVERIFY(FocusedCells(form.VST) > 0);
     window.Key(Qt::Key_Tab);
     QCOMPARE(window.Focused(), form.Button5);
     window.Key(Qt::Key_Space);
