@@ -46,11 +46,11 @@ struct Timings {
 
 Timings Learn(TDistances &Distances, const TOtherSaves &Others)
 {
-    TGetUnkownDistances learner(TGameSaveLines(), Distances, Others);
+    TDistanceLearner learner(TGameSaveLines(), Distances, Others);
     QElapsedTimer clock;
     std::atomic<qint64> first{-1};
     QObject::connect(
-        &learner, &TGetUnkownDistances::DistancesLearned, &learner,
+        &learner, &TDistanceLearner::DistancesLearned, &learner,
         [&] {
             if (first.load() < 0)
                 first = clock.elapsed();

@@ -214,7 +214,7 @@ int AddJobsCommand(const QStringList &Args, bool Json, QTextStream &Out, QTextSt
         return ExitUnusableInput;
     }
     // What the save teaches about distances is used for the jobs below.
-    if (TGetUnkownDistances *learner = session.UnknownDistancesThread())
+    if (TDistanceLearner *learner = session.UnknownDistancesThread())
         learner->wait();
     const std::shared_ptr<const TDistanceTable> distances = catalogue.Distances.Snapshot();
     const TLanguageTexts texts;

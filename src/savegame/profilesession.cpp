@@ -309,12 +309,12 @@ void TProfileSession::StartUnknownDistancesThread(TProfileLoadContext &Context)
     if (FCurrentProfile)
         others.LoadedSave = FCurrentProfile->GameFilePath();
     others.DecrypterFolder = QFileInfo(Context.Decrypter.DecrypterPath()).path();
-    FLearner = std::make_unique<TGetUnkownDistances>(FGameSaveLines, catalogue->Distances, std::move(others));
+    FLearner = std::make_unique<TDistanceLearner>(FGameSaveLines, catalogue->Distances, std::move(others));
     FLearner->SetLoadedSave(FMapKey, FSaveTime);
     if (FCurrentProfile)
         FLearner->SetCityLocating(FMapKey, FSaveTime);
     // Delivered on the main thread (the thread object lives there), after the table was swapped.
-    QObject::connect(FLearner.get(), &TGetUnkownDistances::DistancesLearned, FLearner.get(), [this, catalogue](int) {
+    QObject::connect(FLearner.get(), &TDistanceLearner::DistancesLearned, FLearner.get(), [this, catalogue](int) {
         if (const auto table = catalogue->Distances.Snapshot())
             ApplyProfileMarks(*table, catalogue->Countries);
         if (OnDistancesLearned)
@@ -322,7 +322,7 @@ void TProfileSession::StartUnknownDistancesThread(TProfileLoadContext &Context)
     });
     // Connected before the start, so that even a save learnt at once is reported. A stopped run
     // is not: it belongs to a load that is being replaced or a window that is closing.
-    TGetUnkownDistances *learner = FLearner.get();
+    TDistanceLearner *learner = FLearner.get();
     QObject::connect(learner, &QThread::finished, learner, [this, learner] {
         if (!learner->StopRequested() && OnLearnerFinished)
             OnLearnerFinished({learner->SaveResult(), learner->Learning()});

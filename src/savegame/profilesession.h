@@ -23,7 +23,7 @@ namespace kvn {
 class TLanguageTexts;
 
 class TSiiDecrypter;
-class TGetUnkownDistances;
+class TDistanceLearner;
 
 enum class TProfileLoadStatus : std::uint8_t {
     Loaded,
@@ -137,7 +137,7 @@ public:
 
     // The distance learner of the loaded save.
     void StopUnknownDistancesThread();
-    TGetUnkownDistances *UnknownDistancesThread() const { return FLearner.get(); }
+    TDistanceLearner *UnknownDistancesThread() const { return FLearner.get(); }
     // How far the learner got with the player's saves (the last one, when it was stopped).
     TSavesLearning SavesLearning() const;
     // Called on the main thread when the learner has swapped in a new distance table, so that the
@@ -161,7 +161,7 @@ private:
     QString FMapKey = QStringLiteral("ets2");
     qint64 FSaveTime = 0;
     TCompanyList FCompanyList;
-    std::unique_ptr<TGetUnkownDistances> FLearner;
+    std::unique_ptr<TDistanceLearner> FLearner;
     TSavesLearning FLastLearning;
 };
 

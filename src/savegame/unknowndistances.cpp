@@ -159,25 +159,25 @@ std::vector<TLearnedDistance> CollectUnknownDistancesByScan(const QStringList &L
         Table);
 }
 
-TGetUnkownDistances::TGetUnkownDistances(const TGameSaveLines &Lines, TDistances &Distances, TOtherSaves Others,
+TDistanceLearner::TDistanceLearner(const TGameSaveLines &Lines, TDistances &Distances, TOtherSaves Others,
                                          QObject *Parent)
     : QThread(Parent), FLines(Lines), FDistances(Distances), FOthers(std::move(Others))
 {
 }
 
-TGetUnkownDistances::~TGetUnkownDistances()
+TDistanceLearner::~TDistanceLearner()
 {
     RequestStop();
     wait();
 }
 
-void TGetUnkownDistances::RequestStop()
+void TDistanceLearner::RequestStop()
 {
     FStop.store(true);
     requestInterruption();
 }
 
-TSavesLearning TGetUnkownDistances::Learning() const
+TSavesLearning TDistanceLearner::Learning() const
 {
     TSavesLearning learning;
     learning.SavesFound = FSavesFound.load();
@@ -188,7 +188,7 @@ TSavesLearning TGetUnkownDistances::Learning() const
     return learning;
 }
 
-bool TGetUnkownDistances::HandOver(const QString &MapKey, const std::vector<TLearnedDistance> &Collected,
+bool TDistanceLearner::HandOver(const QString &MapKey, const std::vector<TLearnedDistance> &Collected,
                                    qint64 SaveTime)
 {
     if (FStop.load() || Collected.empty())
@@ -203,7 +203,7 @@ bool TGetUnkownDistances::HandOver(const QString &MapKey, const std::vector<TLea
     return true;
 }
 
-void TGetUnkownDistances::run()
+void TDistanceLearner::run()
 {
     const QSet<QString> skip = TEstimatedOffers::Read(FDistances.UserFolder());
     // The loaded save first: its pairs are the ones the player is about to use.
@@ -217,14 +217,14 @@ void TGetUnkownDistances::run()
     LearnFromOtherSaves(skip);
 }
 
-void TGetUnkownDistances::SetCityLocating(const QString &MapKey, qint64 SaveTime)
+void TDistanceLearner::SetCityLocating(const QString &MapKey, qint64 SaveTime)
 {
     FLocateCities = true;
     FMapKey = MapKey;
     FSaveTime = SaveTime;
 }
 
-void TGetUnkownDistances::LocateCities()
+void TDistanceLearner::LocateCities()
 {
     // Only the loaded save: it is the one whose map is known. A few hundred ms on a big map.
     if (!FLocateCities || FStop.load())
@@ -237,7 +237,7 @@ void TGetUnkownDistances::LocateCities()
         emit DistancesLearned(0);
 }
 
-void TGetUnkownDistances::LearnFromOtherSaves(const QSet<QString> &Skip)
+void TDistanceLearner::LearnFromOtherSaves(const QSet<QString> &Skip)
 {
     if (FOthers.ProfileFolders.isEmpty())
         return;

@@ -41,15 +41,17 @@ struct TOtherSaves {
     QString DecrypterFolder;    // where SII_Decrypt.exe lies, for saves that are not plain text
 };
 
-class TGetUnkownDistances : public QThread {
+// The learner: reads the road distances the offers of the loaded save and of the other saves
+// tell, off the window's thread, and hands them to the distance table.
+class TDistanceLearner : public QThread {
     Q_OBJECT
 public:
     // Takes its own copy of the lines; the owner may change and save its lines meanwhile. After
     // them, the Others are read newest first, those read before and unchanged since left out.
     // Call start() to run.
-    TGetUnkownDistances(const TGameSaveLines &Lines, TDistances &Distances, TOtherSaves Others = {},
-                        QObject *Parent = nullptr);
-    ~TGetUnkownDistances() override;
+    TDistanceLearner(const TGameSaveLines &Lines, TDistances &Distances, TOtherSaves Others = {},
+                     QObject *Parent = nullptr);
+    ~TDistanceLearner() override;
 
     // The loaded save's map (unset: the map in use) and when it was made (seconds since 1970; unset:
     // undated). Every other save teaches the map of its own profile, dated by its own time. Call

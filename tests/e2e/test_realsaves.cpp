@@ -384,7 +384,7 @@ private slots:
         };
         const QHash<QString, QString> before = answers();
 
-        TGetUnkownDistances learner(TGameSaveLines(), distances, {{profile}, QString(), FBin});
+        TDistanceLearner learner(TGameSaveLines(), distances, {{profile}, QString(), FBin});
         learner.start();
         QVERIFY(learner.wait(300000));
         QCOMPARE(learner.Learning().SavesRead, 1);

@@ -162,7 +162,7 @@ private slots:
         TGameSaveLines save;
         save.SetLines(SaveLines(*compiled));
         const QString mapKey = QStringLiteral("ets2-testmap");
-        TGetUnkownDistances learner(save, distances);
+        TDistanceLearner learner(save, distances);
         learner.SetCityLocating(mapKey, 1700000000);
         learner.start();
         QVERIFY(learner.wait(60000));

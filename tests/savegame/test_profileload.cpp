@@ -821,15 +821,15 @@ private slots:
             SaveOf({"company : company.volatile.c.a {", " job_offer: 1", " job_offer[0]: o", "}",
                     "job_offer_data : o {", " target: \"d.z\"", " shortest_distance_km: 77", " ferry_time: 0", "}"});
         {
-            TGetUnkownDistances stopped(save, distances);
+            TDistanceLearner stopped(save, distances);
             stopped.RequestStop();
             stopped.start();
             QVERIFY(stopped.wait(5000));
             QVERIFY(!stopped.HandedOver());
             QVERIFY(!QFile::exists(distances.UserFilePath()));
         }
-        TGetUnkownDistances learner(save, distances);
-        QSignalSpy learned(&learner, &TGetUnkownDistances::DistancesLearned);
+        TDistanceLearner learner(save, distances);
+        QSignalSpy learned(&learner, &TDistanceLearner::DistancesLearned);
         learner.start();
         QVERIFY(learner.wait(10000));
         QVERIFY(learner.HandedOver());

@@ -79,11 +79,11 @@ struct Run {
 
 Run Learn(TDistances &Distances, const TGameSaveLines &Loaded, const TOtherSaves &Others, bool StopAfterFirst = false)
 {
-    TGetUnkownDistances learner(Loaded, Distances, Others);
-    QSignalSpy learned(&learner, &TGetUnkownDistances::DistancesLearned);
+    TDistanceLearner learner(Loaded, Distances, Others);
+    QSignalSpy learned(&learner, &TDistanceLearner::DistancesLearned);
     if (StopAfterFirst)
         QObject::connect(
-            &learner, &TGetUnkownDistances::DistancesLearned, &learner, [&learner] { learner.RequestStop(); },
+            &learner, &TDistanceLearner::DistancesLearned, &learner, [&learner] { learner.RequestStop(); },
             Qt::DirectConnection);
     learner.start();
     learner.wait();
