@@ -1,7 +1,9 @@
-// kvn-screenshots <folder> <name prefix>: drives the real window offscreen as a player would on
-// the game folder in XDG_DATA_HOME (pick the first profile, queue a job, open the options strip,
-// drop the cargo list down) and writes a picture after each step. Used by scripts/screenshots;
-// not part of the program.
+// kvn-screenshots <folder> <name prefix> [<from city>:<to city>:<picture name>]...: drives the real
+// window offscreen as a player would on the game folder in XDG_DATA_HOME (pick the first profile,
+// queue a job, open the options strip, drop the cargo list down) and writes a picture after each
+// step; each further argument picks a route by its city tokens and takes a picture of its preview
+// (a ferry route, a city placed from the save's offers). Used by scripts/screenshots; not part of
+// the program.
 #include "app/loadsequence.h"
 #include "catalogue/cargos.h"
 #include "lang/languages.h"
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -93,6 +96,24 @@ void WriteDemoHistory(const QString &Folder)
                "ferry=0\nferrytime=0\ndate=1765370000\n"
                "[2]\ndeparture=calais\ndestination=dover\ncargo=Frozen food\nweight=21\ndistance=120\n"
                "ferry=1\nferrytime=90\ndate=1765380000\n");
+}
+
+// Picks the city whose token is Token in the city box, going through the country box until a
+// country lists it.
+bool ChooseCity(QComboBox *Countries, QComboBox *Cities, const QString &Token)
+{
+    for (int country = 0; country < Countries->count(); ++country) {
+        Choose(Countries, country);
+        Settle(20);
+        for (int i = 0; i < Cities->count(); ++i) {
+            if (Cities->itemData(i, kvn::kCityTokenRole).toString() == Token) {
+                Choose(Cities, i);
+                Settle(50);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -191,5 +212,26 @@ int main(int argc, char **argv)
     Settle(300);
     Save(WindowWithPopup(form, form.ComboBox8), folder, prefix, QStringLiteral("cargo-list"));
     form.ComboBox8->hidePopup();
+
+    // The routes are shown in the window as it starts, with the options slid in again.
+    if (argc > 3) {
+        form.Button10->click();
+        WaitUntil([&form] { return form.width() == form.CollapsedWidth(); }, 3000);
+    }
+    for (int arg = 3; arg < argc; ++arg) {
+        const QStringList route = QString::fromLocal8Bit(argv[arg]).split(QLatin1Char(':'));
+        if (route.size() != 3) {
+            std::fprintf(stderr, "kvn-screenshots: a route is <from city>:<to city>:<picture name>\n");
+            return 2;
+        }
+        if (!ChooseCity(form.ComboBox5, form.ComboBox6, route[0]) ||
+            !ChooseCity(form.ComboBox2, form.ComboBox3, route[1])) {
+            std::printf("no route %s -> %s in the lists\n", qPrintable(route[0]), qPrintable(route[1]));
+            continue;
+        }
+        Settle(200);
+        Save(form.grab(), folder, prefix, route[2]);
+        Save(form.GroupBox5->grab(), folder, prefix, route[2] + QStringLiteral("-preview"));
+    }
     return 0;
 }
