@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Regenerates the compiled catalogue (src/catalogue/data/*.txt) from the public game data.
 
-    tools/catalogue/make_catalogue.py [--sources DIR] [--out DATA_DIR] [--check]
-    tools/catalogue/make_catalogue.py --extract FULL_SOURCES_DIR
+    tools/catalogue/make_catalogue.py [--game ets2|ats] [--sources DIR] [--out DATA_DIR] [--check]
+    tools/catalogue/make_catalogue.py [--game ets2|ats] --extract FULL_SOURCES_DIR
 
 The generator reads the small extracts kept in tools/catalogue/sources/ (origins and licences in
 its README), so that anyone with the repository can rebuild and check the compiled data.
 --extract makes those extracts afresh from the full public downloads (a folder holding
 sources/alexoq-trucker, sources/quper-realistic-economy-cargo, ...).
+
+--game ats does the same for American Truck Simulator: from tools/catalogue/sources/ats/ into
+src/catalogue/data/ats/, with ATS_GAME_VERSION and ATS_DATA_DATE (full downloads:
+sources/alexoq-trucker-ats).
 
 The game version and the date of the data live in GAME_VERSION and DATA_DATE below and are
 written to Catalogue.txt, the one place the build reads them from.
