@@ -2,6 +2,7 @@
 import contextlib
 import filecmp
 import io
+import json
 import os
 import tempfile
 import unittest
@@ -44,6 +45,12 @@ class Compiled(unittest.TestCase):
             self.assertIn(("city", city), named)
             self.assertIn(("country", state.lower()), named)
         self.assertIn(["company", "18w_trl_svc", "18 Wheels"], names)
+        # 217 companies; those the snapshot names only by their token in words are left to the program.
+        with open(os.path.join(SOURCES, mc.NAMES), encoding="utf-8") as f:
+            self.assertEqual(len(json.load(f)["companies"]), 217)
+        companies = {token for kind, token, _ in names if kind == "company"}
+        self.assertEqual(len(companies), 197)
+        self.assertNotIn("aport_abq", companies)  # "Aport Abq"
         self.assertEqual(self.outputs["Distances.txt"], [mc.DISTANCE_HEADER])
         self.assertEqual(self.outputs["Ferries.txt"], [mc.FERRIES_HEADER])
         self.assertIn("game-version=1.60.1.8", self.outputs["Catalogue.txt"])
