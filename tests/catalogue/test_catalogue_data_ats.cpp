@@ -172,8 +172,9 @@ private slots:
         QVERIFY(dropdeck->CountryValidityListCommaList().contains(QStringLiteral("New_mexico")));
     }
 
-    // The offers of a real save of the game (2018, the early map) against the compiled positions:
-    // its cities are all known and road km is about 0.0255 per unit of straight-line distance.
+    // A real save of the game (2018, the early map) against the compiled data: its company cities are
+    // all cities of the catalogue, and its offers' road km are about 0.0255 per unit of straight-line
+    // distance between the compiled positions.
     void positionsFitTheOffersOfARealSave()
     {
         if (!QFile::exists(kAtsSave))
@@ -186,6 +187,13 @@ private slots:
         QVERIFY(siicodec::ConvertToText(data, text).status <= siicodec::Status::AlreadyPlain);
         TGameSaveLines save;
         save.LoadFromBytes(QByteArray(text.View().data(), qsizetype(text.View().size())));
+        QSet<QString> cities;
+        for (const QString &line : AtsLines(QStringLiteral("Countries.txt")))
+            cities.insert(line.section(u';', 0, 0));
+        const QStringList companyCities = CompanyCitiesOfSave(save.Lines());
+        QVERIFY(companyCities.size() > 300);
+        for (const QString &city : companyCities)
+            QVERIFY2(cities.contains(city), qPrintable(city));
         const std::vector<TLearnedDistance> offers = CollectOfferedDistances(save);
         QVERIFY2(offers.size() > 500, qPrintable(QString::number(offers.size())));
         const auto positions = TCityPositions::FromLines(AtsLines(QStringLiteral("CityPositions.txt")));
