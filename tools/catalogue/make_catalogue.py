@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Regenerates the compiled catalogue (src/catalogue/data/*.txt) from the public game data.
 
-    tools/catalogue/make_catalogue.py [--sources DIR] [--out DATA_DIR] [--check]
-    tools/catalogue/make_catalogue.py --extract FULL_SOURCES_DIR
+    tools/catalogue/make_catalogue.py [--game ets2|ats] [--sources DIR] [--out DATA_DIR] [--check]
+    tools/catalogue/make_catalogue.py [--game ets2|ats] --extract FULL_SOURCES_DIR
 
 The generator reads the small extracts kept in tools/catalogue/sources/ (origins and licences in
 its README), so that anyone with the repository can rebuild and check the compiled data.
 --extract makes those extracts afresh from the full public downloads (a folder holding
 sources/alexoq-trucker, sources/quper-realistic-economy-cargo, ...).
+
+--game ats does the same for American Truck Simulator: from tools/catalogue/sources/ats/ into
+src/catalogue/data/ats/, with ATS_GAME_VERSION and ATS_DATA_DATE (full downloads:
+sources/alexoq-trucker-ats).
 
 The game version and the date of the data live in GAME_VERSION and DATA_DATE below and are
 written to Catalogue.txt, the one place the build reads them from.
@@ -19,6 +23,7 @@ tools/catalogue/sources/ and src/catalogue/data/.
 import argparse
 import csv
 import datetime
+import io
 import json
 import os
 import re
@@ -342,14 +347,18 @@ def shown_name(kind, token, name):
     return "%s;%s;%s" % (kind, token, name)
 
 
-def trailer_shown_name(trailer_id, body_type, chain_type):
-    """Maker, chain and body in words ("Krone curtainsider", "SCS double dry van")."""
+def trailer_shown_name(trailer_id, body_type, chain_type, brands=None, bodies=None, chains=None):
+    """Maker, chain and body in words ("Krone curtainsider", "SCS double dry van"); the words of
+    one game by default, another game's with brands, bodies and chains."""
+    brands = TRAILER_BRANDS if brands is None else brands
+    bodies = TRAILER_BODIES if bodies is None else bodies
+    chains = TRAILER_CHAINS if chains is None else chains
     brand = trailer_id.split(".", 1)[0]
-    words = [TRAILER_BRANDS.get(brand, brand[:1].upper() + brand[1:])]
-    if chain_type in TRAILER_CHAINS:
-        words.append(TRAILER_CHAINS[chain_type])
+    words = [brands.get(brand, brand[:1].upper() + brand[1:])]
+    if chain_type in chains:
+        words.append(chains[chain_type])
     if body_type:
-        words.append(TRAILER_BODIES.get(body_type, body_type.replace("_", " ")))
+        words.append(bodies.get(body_type, body_type.replace("_", " ")))
     return " ".join(words)
 
 
@@ -572,25 +581,324 @@ def write_bytes(path, data):
     os.replace(tmp, path)
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    repo = os.path.dirname(os.path.dirname(here))
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--sources", default=os.path.join(here, "sources"),
-                        help="the folder of the extracts (default: tools/catalogue/sources)")
-    parser.add_argument("--out", default=os.path.join(repo, "src", "catalogue", "data"))
-    parser.add_argument("--check", action="store_true",
-                        help="write nothing; exit 1 when the files differ from what the sources give")
-    parser.add_argument("--extract", metavar="FULL_SOURCES_DIR",
-                        help="write the extracts into --sources from the full public downloads, then stop")
-    args = parser.parse_args()
-    src = os.path.abspath(args.sources)
-    if args.extract:
-        extract_sources(args.extract, src)
-        return
+# ================================================================ American Truck Simulator
+#
+# The same files for the other game, from its own extracts (sources/ats/) into
+# src/catalogue/data/ats/. A state stands where the European map has a country: Countries.txt
+# holds "city;State" and a trailer lists the states it may be used in, lower-case as the game
+# writes them. No public table of road distances or crossings exists for this map: Distances.txt
+# and Ferries.txt hold their header only, and the program learns both from the player's saves.
+
+ATS_GAME_VERSION = "1.60.1.8"
+ATS_DATA_DATE = datetime.date(2026, 6, 30)
+
+# The full public downloads, below the folder given to --extract.
+ATS_FULL = "sources/alexoq-trucker-ats/"
+ATS_FULL_GAME_DEFS = ATS_FULL + "game-defs.ats.json"
+ATS_FULL_SPECIAL_CARGO = ATS_FULL + "scottx01_ats_cargo_summary.csv"
+ATS_FULL_SPECIAL_TRAILERS = ATS_FULL + "scottx01_ats_cargo_specific_trailer_defs.csv"
+ATS_FULL_EXACT_POSITIONS = ATS_FULL + "koenvh_retriever_ats_positions.csv"
+ATS_FULL_PROJECTED_POSITIONS = ATS_FULL + "ats_positions_crs_estimate.csv"
+
+# The extracts, in tools/catalogue/sources/ats/ (besides game-defs.json, game-names.json and
+# names-english.csv, named as for the European map).
+ATS_FOLDER = "ats"
+ATS_SPECIAL_CARGO = "special-cargo.csv"
+ATS_SPECIAL_TRAILERS = "special-trailers.csv"
+ATS_EXACT_POSITIONS = "city-positions.csv"
+ATS_PROJECTED_POSITIONS = "city-positions-projected.csv"
+
+ATS_GAME_DEFS_FIELDS = {
+    "cities": ["country"],
+    "cargo": ["fragility", "high_value", "adr_class", "groups", "volume", "mass", "value", "dlc"],
+    "trailers": ["gross_weight_limit", "chassis_mass", "body_mass", "length", "volume", "axles", "country_validity"],
+}
+ATS_NAMES_FIELDS = {
+    "cargo": ["name"],
+    "cities": ["name"],
+    "companies": ["name"],
+    "countries": ["name"],
+    "trailers": ["body_type", "chain_type"],
+}
+# What the economy mod's cargo tables give that the snapshot lacks: the cargos and trailers of the
+# special transports, and the overweight flag and maximum distance. Never its rewards: they are
+# the mod's own.
+ATS_SPECIAL_CARGO_FIELDS = ["cargo", "mass", "volume", "fragility", "valuable", "adr_class", "groups",
+                            "overweight", "maximum_distance"]
+ATS_SPECIAL_TRAILER_FIELDS = ["trailer_definition", "gross_trailer_weight_limit", "chassis_mass", "body_mass",
+                              "axles", "volume", "country_validity"]
+# The mod's table covers the base game's cargos only. Every cargo of the Heavy Cargo Pack is
+# overweight (as all of that pack's cargos are in the European game's raw definitions).
+ATS_OVERWEIGHT_PACKS = {"heavy_cargo"}
+# The special cargos have no reward the game's own data gives: 0, shown as such.
+ATS_UNKNOWN_REWARD = 0
+
+ATS_TRAILER_BRANDS = {"scs": "SCS", "lodeking": "Lode King", "prestige": "Prestige"}
+ATS_TRAILER_BODIES = {**TRAILER_BODIES, "log": "log", "dropdeck": "drop deck", "chipvan": "chip van",
+                      "bulkfeed": "bulk feed"}
+ATS_TRAILER_CHAINS = {"double": "double", "triple": "triple", "bdouble": "B-double",
+                      "rmdouble": "Rocky Mountain double", "tpdouble": "turnpike double"}
+# The transporters built for one cargo ("trailer_def.cars_big.car_trans"), named by what their
+# token says they are; the first word found wins.
+ATS_SPECIAL_TRAILER_WORDS = [("car_trans", "Car transporter"), ("van_trans", "Van transporter"),
+                             ("boat", "Boat trailer"), ("frac_tank", "Frac tank"), ("mbt", "MBT trailer")]
+
+
+def read_csv_rows(path, fields):
+    """The rows of a CSV file as dicts; a file without one of fields stops the generator."""
+    with open(path, newline="", encoding="utf-8") as f:
+        reader = csv.DictReader(f)
+        missing = [name for name in fields if name not in (reader.fieldnames or [])]
+        if missing:
+            fail("%s: no column %s" % (path, ", ".join(missing)))
+        return list(reader)
+
+
+def write_csv_rows(path, fields, rows):
+    out = io.StringIO()
+    writer = csv.writer(out, lineterminator="\n")
+    writer.writerow(fields)
+    for row in rows:
+        writer.writerow([row[name] for name in fields])
+    write_bytes(path, out.getvalue().encode("utf-8"))
+
+
+def ats_extract_sources(full, dest):
+    """Writes the extracts of the full downloads that the generator reads for this map."""
+    full = os.path.abspath(full)
+    if not os.path.isfile(os.path.join(full, ATS_FULL_GAME_DEFS)):
+        fail("no game-defs snapshot under " + full)
+    with open(os.path.join(full, ATS_FULL_GAME_DEFS), encoding="utf-8") as f:
+        defs = json.load(f)
+    os.makedirs(dest, exist_ok=True)
+    for name, sections in ((GAME_DEFS, ATS_GAME_DEFS_FIELDS), (NAMES, ATS_NAMES_FIELDS)):
+        data = {section: {key: {field: item[field] for field in fields if field in item}
+                          for key, item in defs[section].items()}
+                for section, fields in sections.items()}
+        text = json.dumps(data, sort_keys=True, indent=0, ensure_ascii=False) + "\n"
+        write_bytes(os.path.join(dest, name), text.encode("utf-8"))
+    for source, name, fields in ((ATS_FULL_SPECIAL_CARGO, ATS_SPECIAL_CARGO, ATS_SPECIAL_CARGO_FIELDS),
+                                 (ATS_FULL_SPECIAL_TRAILERS, ATS_SPECIAL_TRAILERS, ATS_SPECIAL_TRAILER_FIELDS)):
+        rows = read_csv_rows(os.path.join(full, source), fields)
+        write_csv_rows(os.path.join(dest, name), fields, rows)
+    exact = read_csv_rows(os.path.join(full, ATS_FULL_EXACT_POSITIONS), ["city", "x", "z"])
+    write_csv_rows(os.path.join(dest, ATS_EXACT_POSITIONS), ["city", "x", "z"], exact)
+    projected = [{"city": row["city"], "x": row["x_est"], "z": row["z_est"]}
+                 for row in read_csv_rows(os.path.join(full, ATS_FULL_PROJECTED_POSITIONS),
+                                          ["city", "x_est", "z_est"])
+                 if row["x_est"].strip() and row["z_est"].strip()]
+    write_csv_rows(os.path.join(dest, ATS_PROJECTED_POSITIONS), ["city", "x", "z"], projected)
+    print("extracts written to " + dest)
+
+
+def read_special_cargo(path):
+    """{cargo without "cargo.": row} of the special cargo table."""
+    rows = {}
+    for row in read_csv_rows(path, ATS_SPECIAL_CARGO_FIELDS):
+        token = row["cargo"].strip()
+        if not token.startswith("cargo.") or token[6:] in rows:
+            fail("%s: bad or repeated cargo %r" % (path, token))
+        rows[token[6:]] = row
+    return rows
+
+
+def special_number(row, field, default):
+    text = (row.get(field) or "").strip()
+    try:
+        return float(text) if text else default
+    except ValueError:
+        fail("special cargo %s: %s is no number: %r" % (row.get("cargo"), field, text))
+
+
+def make_ats_cargos(defs, special):
+    """The snapshot's cargos with the special table's overweight flag and maximum distance, and the
+    special transports' cargos that only that table has. Returns the lines and those cargos."""
+    lines = []
+    only_special = []
+    for name in sorted(set(defs["cargo"]) | set(special)):
+        row = special.get(name, {})
+        c = defs["cargo"].get(name)
+        heavy = (row.get("overweight") or "").strip() == "true" or (c or {}).get("dlc") in ATS_OVERWEIGHT_PACKS
+        max_distance = int(special_number(row, "maximum_distance", -1))
+        if c is not None:
+            # Both tables read the same game version: a cargo they describe differently means one was
+            # refreshed without the other.
+            if row:
+                # A definition without fragility has the game's default, as in the snapshot.
+                for field, default in (("mass", None), ("volume", None), ("fragility", GAME_DEFAULT_FRAGILITY)):
+                    if special_number(row, field, default) != float(c[field]):
+                        fail("cargo %s: %s %s in the snapshot, %r in the special table"
+                             % (name, field, c[field], row[field]))
+            lines.append(cargo_line("cargo." + name, c["fragility"], c.get("high_value"), c.get("adr_class") or 0,
+                                    c.get("groups") or [], c["volume"], c["mass"], c["value"], heavy, max_distance))
+        else:
+            only_special.append(name)
+            lines.append(cargo_line("cargo." + name, special_number(row, "fragility", GAME_DEFAULT_FRAGILITY),
+                                    (row.get("valuable") or "").strip() == "true",
+                                    int(special_number(row, "adr_class", 0)), (row.get("groups") or "").split(),
+                                    special_number(row, "volume", 1), special_number(row, "mass", 0),
+                                    ATS_UNKNOWN_REWARD, heavy, max_distance))
+    return lines, only_special
+
+
+def validity_field(trailer, validity, states):
+    """The states a trailer may be used in, sorted and lower-case; a state the map lacks stops the generator."""
+    tokens = sorted({v.strip().lower() for v in validity if v.strip()})
+    unknown = [t for t in tokens if t not in states]
+    if unknown:
+        fail("trailer %s: valid in %s, which the map does not have" % (trailer, ", ".join(unknown)))
+    return ",".join(tokens)
+
+
+def make_ats_trailers(defs, special_rows, cargos, states):
+    """The snapshot's trailers and the transporters built for one cargo of the catalogue (Cargos).
+    Returns the lines, the special trailers kept and those left out (no cargo of the game)."""
+    lines = []
+    kept, left_out = [], []
+    records = []
+    for trailer_id in sorted(defs["trailers"]):
+        t = defs["trailers"][trailer_id]
+        records.append(("trailer_def." + trailer_id, t["gross_weight_limit"], int(t["chassis_mass"]) +
+                        int(t.get("body_mass") or 0), t["length"], t["axles"], t["volume"],
+                        t.get("country_validity") or []))
+    for row in special_rows:
+        token = row["trailer_definition"].strip()
+        parts = token.split(".")
+        if len(parts) < 3 or parts[0] != "trailer_def" or parts[1] not in cargos:
+            left_out.append(token)
+            continue
+        if token[len("trailer_def."):] in defs["trailers"]:
+            fail("special trailer %s is in the snapshot too" % token)
+        kept.append(token)
+        # The special table gives no length: 0, which the program shows as unknown.
+        records.append((token, float(row["gross_trailer_weight_limit"]),
+                        int(float(row["chassis_mass"])) + int(float(row["body_mass"] or 0)), 0,
+                        int(row["axles"]), float(row["volume"]), (row["country_validity"] or "").split()))
+    for token, gross, empty, length, axles, volume, validity in sorted(records):
+        if int(axles) <= 0 or int(gross) <= 0:
+            fail("trailer %s: no axles or no weight limit" % token)
+        fields = [latin1_safe(token), str(int(gross)), str(int(empty)), number_text(length), str(int(axles)),
+                  number_text(volume)]
+        if validity:
+            fields.append(validity_field(token, validity, states))
+        lines.append(";".join(fields))
+    return lines, kept, left_out
+
+
+def token_in_title_words(token):
+    return " ".join(word[:1].upper() + word[1:] for word in token.split("_") if word)
+
+
+def special_trailer_name(token):
+    rest = token.split(".", 2)[2] if token.count(".") >= 2 else token
+    for word, name in ATS_SPECIAL_TRAILER_WORDS:
+        if word in rest:
+            return name
+    return "Special trailer"
+
+
+def make_ats_names(names, defs, special, special_trailers, english):
+    """States, cities, cargos, companies and trailers by the names the game shows. A company name
+    that is only its token in words (the snapshot's stand-in for a name it did not find) is left
+    out: the program makes the same from the token."""
+    lines = [NAMES_HEADER]
+    states = {defs["cities"][c]["country"].strip().lower() for c in defs["cities"]}
+    for token in sorted(states):
+        name = names["countries"].get(token, {}).get("name")
+        if name:
+            lines.append(shown_name("country", token, name))
+    for token in sorted(defs["cities"]):
+        name = names["cities"].get(token, {}).get("name")
+        if name:
+            if not is_latin_text(name):
+                fail("city %r: %r is not in Latin letters" % (token, name))
+            lines.append(shown_name("city", token, name))
+    for token in sorted(set(defs["cargo"]) | set(special)):
+        key = cargo_name_key(names["cargo"].get(token, {}).get("name")) or token
+        lines.append(shown_name("cargo", token, english.get(("cargo", key), words_of_key(key))))
+    for token in sorted(names["companies"]):
+        name = names["companies"][token].get("name")
+        if name and " ".join(name.split()) != token_in_title_words(token):
+            lines.append(shown_name("company", token, name))
+    for trailer_id in sorted(defs["trailers"]):
+        t = names["trailers"].get(trailer_id, {})
+        lines.append(shown_name("trailer", "trailer_def." + trailer_id,
+                                trailer_shown_name(trailer_id, t.get("body_type"), t.get("chain_type"),
+                                                   ATS_TRAILER_BRANDS, ATS_TRAILER_BODIES, ATS_TRAILER_CHAINS)))
+    for token in sorted(special_trailers):
+        lines.append(shown_name("trailer", token, special_trailer_name(token)))
+    return lines
+
+
+def make_ats_positions(exact, projected, cities):
+    """Lines city;x;z: the exact position of a city where there is one, else the projected one.
+    Returns the lines, how many of each kind they hold and the tokens that are no city."""
+    known = dict(projected)
+    known.update(exact)
+    lines, unknown = make_positions(known, cities)
+    exact_used = len(set(exact) & set(cities))
+    return lines, exact_used, len(lines) - 1 - exact_used, unknown
+
+
+def make_ats_outputs(src):
+    """{file name: lines} of the compiled catalogue of this map, and what to report of it."""
     if not os.path.isfile(os.path.join(src, GAME_DEFS)):
         fail("no game-defs extract under " + src)
+    with open(os.path.join(src, GAME_DEFS), encoding="utf-8") as f:
+        defs = json.load(f)
+    with open(os.path.join(src, NAMES), encoding="utf-8") as f:
+        names = json.load(f)
+    special = read_special_cargo(os.path.join(src, ATS_SPECIAL_CARGO))
+    special_trailer_rows = read_csv_rows(os.path.join(src, ATS_SPECIAL_TRAILERS), ATS_SPECIAL_TRAILER_FIELDS)
+    english = read_english_names(os.path.join(src, ENGLISH_NAMES))
+    cities = set(defs["cities"])
+    states = {defs["cities"][c]["country"].strip().lower() for c in cities}
 
+    countries = make_countries(defs)
+    cargos, only_special = make_ats_cargos(defs, special)
+    trailers, special_trailers, left_out = make_ats_trailers(defs, special_trailer_rows,
+                                                             set(defs["cargo"]) | set(special), states)
+    shown_names = make_ats_names(names, defs, special, special_trailers, english)
+    positions, exact_used, projected_used, unknown = make_ats_positions(
+        read_positions(os.path.join(src, ATS_EXACT_POSITIONS)),
+        read_positions(os.path.join(src, ATS_PROJECTED_POSITIONS)), cities)
+    timestamp = int(datetime.datetime(ATS_DATA_DATE.year, ATS_DATA_DATE.month, ATS_DATA_DATE.day,
+                                      tzinfo=datetime.timezone.utc).timestamp())
+    outputs = {
+        "Countries.txt": countries,
+        "Cargos.txt": cargos,
+        "TrailerDefinitions.txt": trailers,
+        "Distances.txt": [DISTANCE_HEADER],
+        "CityPositions.txt": positions,
+        "Ferries.txt": [FERRIES_HEADER],
+        "Names.txt": shown_names,
+        "Catalogue.txt": ["game-version=%s" % ATS_GAME_VERSION, "data-timestamp=%d" % timestamp],
+    }
+    kinds = [line.split(";", 1)[0] for line in shown_names[1:]]
+    report = [
+        "cities %d in %d states" % (len(countries), len(states)),
+        "cargos %d (%d only in the special table: %s; heavy %d, with a maximum distance %d)"
+        % (len(cargos), len(only_special), " ".join(only_special), sum(l.split(";")[8] == "1" for l in cargos),
+           sum(l.split(";")[9] != "-1" for l in cargos)),
+        "trailers %d (%d special transporters; %d valid in some states only)"
+        % (len(trailers), len(special_trailers), sum(l.count(";") == 6 for l in trailers)),
+        "names %d (%s)" % (len(kinds), ", ".join("%s %d" % (k, kinds.count(k))
+                                               for k in ("country", "city", "cargo", "company", "trailer"))),
+        "city positions %d: %d exact, %d projected (%d cities have none: %s)"
+        % (len(positions) - 1, exact_used, projected_used, len(cities) - (len(positions) - 1),
+           " ".join(sorted(cities - {l.split(";")[0] for l in positions[1:]}))),
+    ]
+    if left_out:
+        report.append("special trailers left out, for no cargo of the game: " + " ".join(left_out))
+    if unknown:
+        report.append("positions left out, not cities of this game version: " + " ".join(unknown))
+    return outputs, report
+
+
+def make_ets2_outputs(src):
+    """{file name: lines} of the compiled catalogue of the European map, and what to report of it."""
+    if not os.path.isfile(os.path.join(src, GAME_DEFS)):
+        fail("no game-defs extract under " + src)
     with open(os.path.join(src, GAME_DEFS), encoding="utf-8") as f:
         defs = json.load(f)
     with open(os.path.join(src, RAW_CARGO), encoding="utf-8") as f:
@@ -623,26 +931,55 @@ def main():
         "Names.txt": shown_names,
         "Catalogue.txt": ["game-version=%s" % GAME_VERSION, "data-timestamp=%d" % timestamp],
     }
+    report = [
+        "cities %d in %d countries" % (len(countries), len({l.split(";")[1] for l in countries})),
+        "cargos %d (%d only in the raw definitions: %s)" % (len(cargos), len(only_raw), " ".join(only_raw)),
+        "trailers %d (axles checked against %d save blocks)" % (len(trailers), checked),
+        "names %d" % (len(shown_names) - 1),
+        "distance lines %d" % (len(distances) - 1),
+        "ferry crossings %d, island cities %d" % (sum(l.startswith("crossing;") for l in ferries),
+                                                 sum(l.startswith("island;") for l in ferries)),
+        "city positions %d (%d cities of the game have none)" % (len(positions) - 1,
+                                                                 len(countries) - (len(positions) - 1)),
+    ]
+    if unknown_positions:
+        report.append("positions left out, not cities of this game version: " + " ".join(unknown_positions))
+    return outputs, report
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    repo = os.path.dirname(os.path.dirname(here))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--game", choices=("ets2", "ats"), default="ets2",
+                        help="the map: ets2 (default) or ats, which reads sources/ats and writes data/ats")
+    parser.add_argument("--sources", help="the folder of the extracts (default: tools/catalogue/sources, "
+                                          "or its folder ats)")
+    parser.add_argument("--out", help="the folder of the compiled files (default: src/catalogue/data, "
+                                      "or its folder ats)")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; exit 1 when the files differ from what the sources give")
+    parser.add_argument("--extract", metavar="FULL_SOURCES_DIR",
+                        help="write the extracts into --sources from the full public downloads, then stop")
+    args = parser.parse_args()
+    sub = [ATS_FOLDER] if args.game == "ats" else []
+    src = os.path.abspath(args.sources or os.path.join(here, "sources", *sub))
+    out = os.path.abspath(args.out or os.path.join(repo, "src", "catalogue", "data", *sub))
+    if args.extract:
+        (ats_extract_sources if args.game == "ats" else extract_sources)(args.extract, src)
+        return
+    outputs, report = (make_ats_outputs if args.game == "ats" else make_ets2_outputs)(src)
+
     if not args.check:
-        os.makedirs(args.out, exist_ok=True)
+        os.makedirs(out, exist_ok=True)
     # Only the names need more than Latin-1 ("Łódź", "Ελληνική Δημοκρατία").
     stale = [name for name, lines in outputs.items()
-             if not write_lines(os.path.join(args.out, name), lines, check_only=args.check,
+             if not write_lines(os.path.join(out, name), lines, check_only=args.check,
                                 encoding="utf-8" if name == "Names.txt" else "latin-1")]
     if args.check and stale:
         fail("out of date: " + ", ".join(stale))
-
-    print("cities %d in %d countries" % (len(countries), len({l.split(";")[1] for l in countries})))
-    print("cargos %d (%d only in the raw definitions: %s)" % (len(cargos), len(only_raw), " ".join(only_raw)))
-    print("trailers %d (axles checked against %d save blocks)" % (len(trailers), checked))
-    print("names %d" % (len(shown_names) - 1))
-    print("distance lines %d" % (len(distances) - 1))
-    print("ferry crossings %d, island cities %d" % (sum(l.startswith("crossing;") for l in ferries),
-                                                   sum(l.startswith("island;") for l in ferries)))
-    print("city positions %d (%d cities of the game have none)" % (len(positions) - 1,
-                                                                   len(countries) - (len(positions) - 1)))
-    if unknown_positions:
-        print("positions left out, not cities of this game version: " + " ".join(unknown_positions))
+    for line in report:
+        print(line)
 
 
 if __name__ == "__main__":

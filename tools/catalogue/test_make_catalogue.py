@@ -128,12 +128,15 @@ class Check(unittest.TestCase):
             shutil.copytree(os.path.join(REPO, "src", "catalogue", "data"),
                             os.path.join(clone, "src", "catalogue", "data"))
             script = os.path.join(clone, "tools", "catalogue", "make_catalogue.py")
-            run = subprocess.run([sys.executable, script, "--check"], capture_output=True, text=True)
-            self.assertEqual(run.returncode, 0, run.stderr)
-            write(os.path.join(clone, "src", "catalogue", "data"), "CityPositions.txt", "stale\n")
-            run = subprocess.run([sys.executable, script, "--check"], capture_output=True, text=True)
-            self.assertEqual(run.returncode, 1)
-            self.assertIn("CityPositions.txt", run.stderr)
+            for game, folder in (("ets2", ""), ("ats", mc.ATS_FOLDER)):
+                with self.subTest(game=game):
+                    command = [sys.executable, script, "--check", "--game", game]
+                    run = subprocess.run(command, capture_output=True, text=True)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    write(os.path.join(clone, "src", "catalogue", "data", folder), "CityPositions.txt", "stale\n")
+                    run = subprocess.run(command, capture_output=True, text=True)
+                    self.assertEqual(run.returncode, 1)
+                    self.assertIn("CityPositions.txt", run.stderr)
 
 
 if __name__ == "__main__":
