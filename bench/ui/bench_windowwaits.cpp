@@ -171,7 +171,7 @@ int main(int argc, char **argv)
 
     int loads = 0;
     QObject::connect(&form, &TFormMain::ProfileLoadFinished, [&loads](bool) { ++loads; });
-    const auto idle = [&form] { return !form.ProfileLoadRunning() && !form.LoadingData(); };
+    const auto idle = [&form] { return form.IsIdle(); };
     Print("profile load (decrypter runs)", Watch(
                                                [&] {
                                                    form.ComboBox1->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "lang/languages.h"
 #include "savegame/companies.h"
 #include "savegame/gamesavelines.h"
 #include "savegame/profiles.h"
@@ -12,6 +13,7 @@
 #include "savegame/savegamecargos.h"
 #include "savegame/savesread.h"
 #include "savegame/savestructure.h"
+#include "savegame/siidecryption.h"
 
 #include <QString>
 #include <cstdint>
@@ -20,9 +22,6 @@
 
 namespace kvn {
 
-class TLanguageTexts;
-
-class TSiiDecrypter;
 class TDistanceLearner;
 
 enum class TProfileLoadStatus : std::uint8_t {
@@ -71,6 +70,40 @@ struct TGameTimeAndCity {
     int GameTime = 0;
     QString LastVisitedCity;
 };
+
+// A profile load taken in steps, for a caller that runs the slow ones away from its thread: the
+// window follows the decrypter through its signals and reads the save on a worker. Everything the
+// steps off the main thread need travels in this value, and nothing of it points into the session
+// or the catalogue; TProfileSession::LoadProfile runs the same steps one after the other.
+struct TProfileLoadWork {
+    TProfileInfo Profile; // a copy of the chosen profile
+    QString Game;         // its quick-save
+    TProfileLoadResult Result;
+    bool Ended = false;          // the load stops before the save is read; Result says why
+    bool NeedsDecrypter = false; // the save is not plain text: the decrypter has to turn it into text
+    TLanguageTexts Texts;        // the player's texts (English when the caller has none)
+    bool HaveTexts = false;
+    QString EstimatesFolder; // where the offers written with an estimated distance are remembered
+    // What reading the save found.
+    bool DecrypterPassed = false;
+    std::int64_t WriteTime = 0;
+    TGameSaveLines Lines;
+    TSaveFingerprint Fingerprint;
+    TGameTimeAndCity TimeAndCity;
+    TCompanyList Companies;
+    std::vector<TOfferedDistance> Offers;
+    QString MapKey;
+    qint64 SaveTime = 0;
+};
+
+// Main thread's part first (TProfileSession::BeginLoad), then these on any thread, in this order:
+// keeps the bytes of a save that is not plain text as a backup of its own (before the decrypter).
+void KeepOriginalSaveForm(TProfileLoadWork &Work);
+// After the decrypter has run (Status: what became of the file); a backup that turned out to hold
+// the same bytes as the save goes again.
+void DecrypterEnded(TProfileLoadWork &Work, TSiiDecryptStatus Status);
+// Reads the quick-save and works out what the session takes from it.
+void ReadQuickSave(TProfileLoadWork &Work);
 TGameTimeAndCity ReadGameTimeAndLastCity(const QStringList &Lines);
 
 // Last write time of a file in whole seconds since 1970 on the local clock; a missing file counts as
@@ -114,6 +147,13 @@ public:
     // Loads the profile of the profile list's entry ComboIndex (entry 0 is the "select a profile"
     // line, so profile k is entry k + 1). Runs on the main thread.
     TProfileLoadResult LoadProfile(int ComboIndex, TProfileLoadContext &Context);
+    // The same in steps (see TProfileLoadWork). BeginLoad marks the load as running, forgets the
+    // loaded profile and picks the profile; FinishLoad (main thread) takes over what the steps
+    // found, fills the catalogue and the window's lists, starts the learner and ends the load.
+    // Context.Texts must stay valid until FinishLoad. A BeginLoad while a load runs ends at once
+    // with Ignored, and must not be handed to FinishLoad.
+    TProfileLoadWork BeginLoad(int ComboIndex, const TProfileLoadContext &Context);
+    TProfileLoadResult FinishLoad(TProfileLoadWork &&Work, TProfileLoadContext &Context);
     // Forgets the loaded profile and its save and stops the learner. Call it before a new profile
     // search, which frees the profiles the session points into.
     void Unload();
@@ -163,6 +203,8 @@ private:
     TCompanyList FCompanyList;
     std::unique_ptr<TDistanceLearner> FLearner;
     TSavesLearning FLastLearning;
+    // The profile of the load under way, from BeginLoad to FinishLoad.
+    TProfileInfo *FLoadingProfile = nullptr;
 };
 
 } // namespace kvn

@@ -148,7 +148,8 @@ bool TFormMain::ConfirmJobCanBeWritten(const TJobListDataSummary &Job)
 
 void TFormMain::Button5Click()
 {
-    if (!FState.Session.IsProfileLoaded() || FState.JobList.Count() == 0 || FProfileLoadRunning)
+    // One piece of work at a time: not during a load, a search or another save.
+    if (!FState.Session.IsProfileLoaded() || FState.JobList.Count() == 0 || !IsIdle())
         return;
     // The quick-save may have to be read again first, into the window's lists like any load.
     TCountryListSink countrySink(*this, FState.Catalogue.Names);
@@ -169,19 +170,19 @@ void TFormMain::Button5Click()
         ProgressBar1->repaint();
     };
     Button5->setEnabled(false);
-    // Reading the save again may wait for the decrypter while the window answers: no other load,
-    // no save watch question and no close meanwhile.
-    FProfileLoadRunning = true;
+    BeginWork(TWork::SaveJobs);
     const TQueuedJobsResult result =
         SaveQueuedJobs(FState.JobList, context, JobListWindow(), &FState.JobHistory, JobHistoryWindow());
-    FProfileLoadRunning = false;
-    // The save on disk is what counts now, whatever was written: read it again.
-    Reload();
-    SetTextFader(result.StatusText, true);
-    FSaveOutcomeOnShow = true;
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    Button5->setEnabled(FState.JobList.Count() > 0);
+    EndWork();
+    // The save on disk is what counts now, whatever was written: read it again, then tell how the
+    // save went.
+    Reload([this, status = result.StatusText] {
+        SetTextFader(status, true);
+        FSaveOutcomeOnShow = true;
+        ProgressBar1->setRange(0, 100);
+        ProgressBar1->setValue(0);
+        Button5->setEnabled(FState.JobList.Count() > 0);
+    });
 }
 
 } // namespace kvn

@@ -5,6 +5,7 @@
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
 #include "common/processortime.h"
+#include "common/windowwait.h"
 #include "savegame/backup.h"
 #include "ui/clickimage.h"
 #include "ui/formmain.h"
@@ -63,7 +64,8 @@ struct TPlayer {
             return false;
         Box->setCurrentIndex(Index);
         emit Box->activated(Index);
-        return true;
+        // A pick may start a profile load, a restore or a reload; it ends in the event loop.
+        return kvntest::WaitUntilIdle(*Form);
     }
     bool PickProfile(int Entry) { return Pick(Form->ComboBox1, Entry) && State.Session.IsProfileLoaded(); }
 
@@ -185,6 +187,7 @@ void TestWindowFlow::damagedSaveIsRestoredFromItsBackups()
 
     // "Reload profile" tries the same profile again and keeps its backups on offer.
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(!player.State.Session.IsProfileLoaded());
     QCOMPARE(form.ComboBox1->currentIndex(), 2);
     QVERIFY(form.ComboBox11->isEnabled());
@@ -213,6 +216,7 @@ void TestWindowFlow::damagedSaveIsRestoredFromItsBackups()
     QVERIFY(BackupSaveFile(*second, game, QDateTime(QDate(2026, 5, 2), QTime(10, 0))).Ok);
     QVERIFY(WriteBytes(game, whole.left(100)));
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(!player.State.Session.IsProfileLoaded());
     QVERIFY(QFile::setPermissions(game, QFileDevice::ReadOwner));
     QVERIFY(player.Pick(form.ComboBox11, 1));
@@ -298,6 +302,7 @@ void TestWindowFlow::saveAllJobsOutcomeStaysReadable()
     QVERIFY(player.PickProfile(1));
     QVERIFY(player.AddJob());
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QCOMPARE(player.State.JobList.Count(), 0);
     // Long enough for the blink, the learner of the reloaded save and the save watch.
     QTest::qWait(3000);
