@@ -329,18 +329,20 @@ void TProfileSession::RecordQuickSaveTime()
 
 bool TProfileSession::QuickSaveStillAsLoaded() const
 {
-    if (!FCurrentProfile || !FLoadedQuickSave.IsValid())
-        return false;
-    const QString game = FCurrentProfile->GameFilePath();
-    // Size and time first: a quick-save of the game nearly always changes them, and they cost no read.
-    return SaveSizeAndTime(game).SameSizeAndTime(FLoadedQuickSave) && TakeSaveFingerprint(game) == FLoadedQuickSave;
+    return FCurrentProfile && SaveStillMatches(FCurrentProfile->GameFilePath(), FLoadedQuickSave);
 }
 
 void TProfileSession::RecordWrittenQuickSave()
 {
+    if (FCurrentProfile)
+        RecordWrittenQuickSave(TakeSaveFingerprint(FCurrentProfile->GameFilePath()));
+}
+
+void TProfileSession::RecordWrittenQuickSave(const TSaveFingerprint &Written)
+{
     if (!FCurrentProfile)
         return;
-    FLoadedQuickSave = TakeSaveFingerprint(FCurrentProfile->GameFilePath());
+    FLoadedQuickSave = Written;
     RecordQuickSaveTime();
 }
 

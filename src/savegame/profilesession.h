@@ -169,8 +169,12 @@ public:
     // True when game.sii on disk still has the size, time and bytes of the loaded (or last written)
     // file; false without a loaded profile. Reads the whole file.
     bool QuickSaveStillAsLoaded() const;
-    // After our own write: the file on disk is the lines in memory again.
+    // After our own write: the file on disk is the lines in memory again. Written: its fingerprint,
+    // taken right after the write (by the thread that wrote it).
     void RecordWrittenQuickSave();
+    void RecordWrittenQuickSave(const TSaveFingerprint &Written);
+    // The quick-save as it was loaded (or last written); invalid without a loaded profile.
+    const TSaveFingerprint &LoadedQuickSave() const { return FLoadedQuickSave; }
 
     // The folder "Open profile in Explorer" opens; empty when no profile is loaded.
     QString ProfileFolderToOpen() const;

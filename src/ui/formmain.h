@@ -352,9 +352,13 @@ private:
     };
     // ComboBox1Change with Then run at the load's end; false (Then not kept) when no load started.
     bool LoadChosenProfile(std::function<void()> Then);
-    void RunDecrypter(const std::shared_ptr<TProfileLoadWork> &Work);
-    void DecrypterFinished(const std::shared_ptr<TProfileLoadWork> &Work);
-    void ReadSaveOffThread(const std::shared_ptr<TProfileLoadWork> &Work);
+    // The steps after the window's part; Then takes over once the save has been read (or the load
+    // has ended before that).
+    using TLoadEnd = std::function<void(const std::shared_ptr<TProfileLoadWork> &Work)>;
+    void RunProfileLoadSteps(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then);
+    void RunDecrypter(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then);
+    // By value: the process's connections, which hold them, go here.
+    void DecrypterFinished(std::shared_ptr<TProfileLoadWork> Work, TLoadEnd Then);
     void EndProfileLoad(const std::shared_ptr<TProfileLoadWork> &Work);
     std::vector<TLockedSelection> FLockedAcrossLoad;
     TFocusReturn FProfileLoadFocus;
@@ -378,6 +382,16 @@ private:
     void SetUpOwnerDrawnLists();
     // "Delete selected" and "Delete all".
     void Button2Click(QObject *Sender);
+    // "Save all jobs" in steps (formmainjobs.cpp): whether the loaded save is still the file on
+    // disk and the write on a worker, the save read again in between when the game has
+    // quick-saved, and the outcome taken over into the lists; the profile is then loaded again.
+    struct TSaveJobsRun;
+    std::shared_ptr<TSaveJobsRun> FSaveJobs;
+    void SaveJobsAttempt();
+    void SaveJobsReadAgain();
+    void SaveJobsWrite();
+    void SaveJobsEnd();
+    void ShowSaveProgress(int Done, int Total, const QString &Status);
     // "Delete history", after asking.
     void Button9Click();
     // "Show options / history": slides the window open or closed.

@@ -89,38 +89,44 @@ bool TFormMain::LoadChosenProfile(std::function<void()> Then)
     const TProfileLoadContext context{FState.Catalogue, decrypter, nullptr, nullptr, true, &FState.Texts};
     // Every profile entry carries its profile; the session counts entries the same way.
     auto work = std::make_shared<TProfileLoadWork>(session.BeginLoad(ComboBox1->currentIndex(), context));
-    if (work->Ended)
-        EndProfileLoad(work);
-    else if (work->NeedsDecrypter)
-        // The bytes the game wrote are kept before the decrypter turns the save into text.
-        RunOffThread([work] { KeepOriginalSaveForm(*work); },
-                     [this, work] {
-                         if (work->Ended)
-                             EndProfileLoad(work);
-                         else
-                             RunDecrypter(work);
-                     });
-    else
-        ReadSaveOffThread(work);
+    RunProfileLoadSteps(work, [this](const std::shared_ptr<TProfileLoadWork> &Work) { EndProfileLoad(Work); });
     return true;
 }
 
-void TFormMain::RunDecrypter(const std::shared_ptr<TProfileLoadWork> &Work)
+void TFormMain::RunProfileLoadSteps(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then)
+{
+    if (Work->Ended) {
+        Then(Work);
+    } else if (Work->NeedsDecrypter) {
+        // The bytes the game wrote are kept before the decrypter turns the save into text.
+        RunOffThread([Work] { KeepOriginalSaveForm(*Work); },
+                     [this, Work, Then = std::move(Then)]() mutable {
+                         if (Work->Ended)
+                             Then(Work);
+                         else
+                             RunDecrypter(Work, std::move(Then));
+                     });
+    } else {
+        RunOffThread([Work] { ReadQuickSave(*Work); }, [Work, Then = std::move(Then)] { Then(Work); });
+    }
+}
+
+void TFormMain::RunDecrypter(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then)
 {
     // The decrypter rewrites the save in place; the window goes on answering and hears of its end
     // through the process's signals.
     delete FDecrypter;
     FDecrypter = new QProcess(this);
-    connect(FDecrypter, &QProcess::finished, this, [this, Work] { DecrypterFinished(Work); });
-    connect(FDecrypter, &QProcess::errorOccurred, this, [this, Work](QProcess::ProcessError Error) {
+    connect(FDecrypter, &QProcess::finished, this, [this, Work, Then] { DecrypterFinished(Work, Then); });
+    connect(FDecrypter, &QProcess::errorOccurred, this, [this, Work, Then](QProcess::ProcessError Error) {
         if (Error == QProcess::FailedToStart)
-            DecrypterFinished(Work);
+            DecrypterFinished(Work, Then);
     });
     if (!TSiiDecrypter(FState.ProgramFolder).StartDecrypter(*FDecrypter, Work->Game))
-        DecrypterFinished(Work);
+        DecrypterFinished(Work, Then);
 }
 
-void TFormMain::DecrypterFinished(const std::shared_ptr<TProfileLoadWork> &Work)
+void TFormMain::DecrypterFinished(std::shared_ptr<TProfileLoadWork> Work, TLoadEnd Then)
 {
     int exitCode = -1;
     if (FDecrypter) {
@@ -135,12 +141,7 @@ void TFormMain::DecrypterFinished(const std::shared_ptr<TProfileLoadWork> &Work)
             DecrypterEnded(*Work, status);
             ReadQuickSave(*Work);
         },
-        [this, Work] { EndProfileLoad(Work); });
-}
-
-void TFormMain::ReadSaveOffThread(const std::shared_ptr<TProfileLoadWork> &Work)
-{
-    RunOffThread([Work] { ReadQuickSave(*Work); }, [this, Work] { EndProfileLoad(Work); });
+        [Work, Then] { Then(Work); });
 }
 
 void TFormMain::EndProfileLoad(const std::shared_ptr<TProfileLoadWork> &Work)

@@ -851,12 +851,16 @@ void TestPlayerFlow::closeWhileProfileLoads()
     TPlayer player(FProgramFolder.path() + "/");
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
-    // The close arrives while the load lets the window answer.
-    bool closed = true;
-    QTimer::singleShot(0, &form, [&] { closed = form.close(); });
+    // The close arrives while the save is read and the window answers: it is refused, and done
+    // once the load has ended.
+    bool closed = true, duringLoad = false, wantClose = false;
+    QTimer::singleShot(0, &form, [&] {
+        duringLoad = form.ProfileLoadRunning();
+        closed = form.close();
+        wantClose = form.WantClose();
+    });
     QVERIFY(player.PickProfile(1));
-    QVERIFY(!closed);
-    QVERIFY(form.WantClose());
+    QVERIFY(duringLoad && !closed && wantClose);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 5000);
 }
 
