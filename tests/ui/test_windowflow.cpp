@@ -15,8 +15,10 @@
 
 #include <QAbstractAnimation>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -147,6 +149,7 @@ private slots:
     void damagedSaveIsRestoredFromItsBackups();
     void closedProfileListStepsWithoutLoading();
     void saveAllJobsOutcomeStaysReadable();
+    void busyWindowRefusesOtherWork();
     void idleWindowSleeps();
 
 private:
@@ -315,6 +318,83 @@ void TestWindowFlow::saveAllJobsOutcomeStaysReadable()
     QAccessibleInterface *status = QAccessible::queryAccessibleInterface(form.TextFader1);
     QVERIFY(status);
     QCOMPARE(status->text(QAccessible::Name), full);
+}
+
+// While the decrypter turns a save into text, and while a random search runs, the window answers;
+// what would change the save or the lists under that work is refused: another load, a restore,
+// "Save all jobs", a search. Only the work under way ends, once.
+void TestWindowFlow::busyWindowRefusesOtherWork()
+{
+#ifdef Q_OS_UNIX
+    // A decrypter that takes a second: it says when it has started, then runs ours.
+    QTemporaryDir programFolder;
+    const QString decrypter = programFolder.filePath("SII_Decrypt.exe");
+    const QString started = programFolder.filePath("decrypter-started");
+    QVERIFY(WriteBytes(decrypter, QStringLiteral("#!/bin/sh\ntouch '%1'\nsleep 1\nexec '%2' \"$@\"\n")
+                                      .arg(started, KVN_BIN_DIR "/SII_Decrypt.exe")
+                                      .toUtf8()));
+    QVERIFY(QFile::setPermissions(decrypter, QFile::permissions(decrypter) | QFileDevice::ExeOwner));
+    QDir(FGameFolder).removeRecursively();
+    savegen::Options options;
+    options.Seed = 11;
+    options.Lines = 3000;
+    options.Profiles = 2;
+    options.Forms = {savegen::SaveForm::Encrypted};
+    QVERIFY(savegen::WriteGameFolder(savegen::Catalogue::FromResources(), options, FGameFolder));
+
+    TPlayer player(programFolder.path() + "/");
+    TFormMain &form = *player.Form;
+    QVERIFY(player.Start());
+    const TProfileInfo *first = player.State.Session.ProfileList().At(0);
+    const QString game = first->GameFilePath();
+    const QByteArray encrypted = FileBytes(game);
+    QVERIFY(player.PickProfile(1));
+    QVERIFY(player.AddJob());
+    QVERIFY(QFile::remove(started));
+    // The game quick-saves (in its own form); the player reloads, and the decrypter runs again.
+    QVERIFY(WriteBytes(game, encrypted));
+    QSignalSpy loads(&form, &TFormMain::ProfileLoadFinished);
+    QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 10000);
+    QVERIFY(form.ProfileLoadRunning());
+    const int questions = player.Questions.size();
+    const QStringList backups = ListBackups(*first);
+    QTest::mouseClick(form.Button5, Qt::LeftButton); // "Save all jobs"
+    form.Reload();
+    QVERIFY(form.ComboBox11->count() > 2);
+    form.ComboBox11->setCurrentIndex(1); // restoring the backup of the first load
+    emit form.ComboBox11->activated(1);
+    form.Button8->setEnabled(true);
+    QTest::mouseClick(form.Button8, Qt::LeftButton); // "Create random job"
+    QVERIFY(!form.GeneratingRandomCargo());
+    QVERIFY(kvntest::WaitUntilIdle(form));
+    QCOMPARE(loads.size(), 1);
+    QVERIFY(player.State.Session.IsProfileLoaded());
+    QCOMPARE(player.State.JobList.Count(), 1);
+    QCOMPARE(player.Questions.size(), questions);
+    QCOMPARE(ListBackups(*first).size(), backups.size());
+
+    // A search draws from the loaded save: "Save all jobs" waits for its end.
+    form.CheckBox2->setChecked(true);
+    form.Edit2->setText("9999999"); // no cargo weighs that much: the search goes on until cancelled
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QVERIFY(form.GeneratingRandomCargo());
+    QTest::qWait(100);
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(form.GeneratingRandomCargo());
+    QTest::mouseClick(form.Button8, Qt::LeftButton); // "Cancel"
+    QVERIFY(kvntest::WaitUntilIdle(form));
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(player.State.JobList.Count(), 1);
+    QCOMPARE(ListBackups(*first).size(), backups.size());
+    // Idle again, the save goes through.
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
+    QCOMPARE(player.State.JobList.Count(), 0);
+#else
+    QSKIP("the slow decrypter is a shell script");
+#endif
 }
 
 // Beside the game, on a laptop or a Steam Deck, a window that waits for the player must not spend
