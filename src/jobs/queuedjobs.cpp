@@ -171,9 +171,8 @@ void WriteQueuedJobs(TQueuedJobsWrite &Write)
 }
 
 TQueuedJobsResult EndSaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Context, TQueuedJobsResult Result,
-                                    TQueuedJobsWrite *Write,
-                                    const std::vector<TJobListDataSummary *> &Attempted, IJobListWindow *Window,
-                                    TJobList *History, IJobHistoryWindow *HistoryWindow)
+                                    TQueuedJobsWrite *Write, const std::vector<TJobListDataSummary *> &Attempted,
+                                    IJobListWindow *Window, TJobList *History, IJobHistoryWindow *HistoryWindow)
 {
     TProfileSession &session = *Context.Session;
     const TLanguageTexts &texts = *Context.Texts;
@@ -266,8 +265,7 @@ TQueuedJobsResult SaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Conte
             break;
         // The lines are stale; read the save again and check the jobs again.
     }
-    return EndSaveQueuedJobs(List, Context, std::move(result), write.get(), attempted, Window, History,
-                             HistoryWindow);
+    return EndSaveQueuedJobs(List, Context, std::move(result), write.get(), attempted, Window, History, HistoryWindow);
 }
 
 } // namespace kvn

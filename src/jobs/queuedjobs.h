@@ -105,8 +105,7 @@ void WriteQueuedJobs(TQueuedJobsWrite &Write);
 // the reading again found them). Write: the last write that ran (its lines become the session's
 // when the file was written); none when nothing was written.
 TQueuedJobsResult EndSaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Context, TQueuedJobsResult Result,
-                                    TQueuedJobsWrite *Write,
-                                    const std::vector<TJobListDataSummary *> &Attempted,
+                                    TQueuedJobsWrite *Write, const std::vector<TJobListDataSummary *> &Attempted,
                                     IJobListWindow *Window = nullptr, TJobList *History = nullptr,
                                     IJobHistoryWindow *HistoryWindow = nullptr);
 
