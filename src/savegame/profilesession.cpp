@@ -208,6 +208,12 @@ void ReadQuickSave(TProfileLoadWork &Work)
     LoadCompaniesFromGameFile(lines, Work.Companies);
     Work.Result.Status = TProfileLoadStatus::Loaded;
     Work.Result.SaveTooOldForJobs = OffersNameNoTrailers(lines);
+    // The profile's mods may add cities, cargos and trailers the save offers.
+    if (Work.GameRead) {
+        TProgramCatalogueRequest request = *Work.GameRead;
+        request.Texts = Work.HaveTexts ? &Work.Texts : nullptr;
+        Work.Mods = ReadProfileMods(Work.CatalogueInUse, request, Work.Profile.ProfilePath());
+    }
 }
 
 TProfileLoadWork TProfileSession::BeginLoad(int ComboIndex, const TProfileLoadContext &Context)
@@ -232,6 +238,10 @@ TProfileLoadWork TProfileSession::BeginLoad(int ComboIndex, const TProfileLoadCo
         work.HaveTexts = true;
     }
     work.EstimatesFolder = Context.Catalogue.Distances.UserFolder();
+    if (Context.GameRead) {
+        work.GameRead = *Context.GameRead;
+        work.CatalogueInUse = Context.Catalogue.Source;
+    }
 
     const int count = FProfileList.Count();
     if (count <= 0 || ComboIndex <= 0 || ComboIndex > count)
@@ -263,9 +273,8 @@ TProfileLoadResult TProfileSession::FinishLoad(TProfileLoadWork &&Work, TProfile
         FGameTime = Work.TimeAndCity.GameTime;
         FLastVisitedCity = Work.TimeAndCity.LastVisitedCity;
         TCatalogue &catalogue = Context.Catalogue;
-        // The profile's mods may add cities, cargos and trailers the save offers.
-        if (Context.GameRead)
-            result.Mods = UseProfileMods(catalogue, *Context.GameRead, profile->ProfilePath());
+        if (Work.Mods)
+            result.Mods = UseProfileModsRead(catalogue, std::move(*Work.Mods));
         FMapKey = Work.MapKey;
         FSaveTime = Work.SaveTime;
         // The cities this map's saves placed before, until the learner places them anew.

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kvn {
 
@@ -61,7 +62,8 @@ struct TProfileLoadContext {
     ICargoListSink *CargoList = nullptr;      // the window's cargo list
     bool StartLearner = true;                 // start the distance learner after a load
     const TLanguageTexts *Texts = nullptr;    // the player's texts; null gives English
-    // Set: a catalogue read from the installed game is read again with the profile's active mods.
+    // Set: a catalogue read from the installed game is read again with the profile's active mods,
+    // on the thread that reads the save (its Progress is called there).
     const TProgramCatalogueRequest *GameRead = nullptr;
 };
 
@@ -94,6 +96,10 @@ struct TProfileLoadWork {
     std::vector<TOfferedDistance> Offers;
     QString MapKey;
     qint64 SaveTime = 0;
+    // The game read again with the profile's mods, when the caller asked for it.
+    std::optional<TProgramCatalogueRequest> GameRead;
+    TCatalogueSource CatalogueInUse;
+    std::optional<TProfileModsRead> Mods;
 };
 
 // Main thread's part first (TProfileSession::BeginLoad), then these on any thread, in this order:

@@ -442,6 +442,8 @@ private:
     void ReadGameAgain();
     // The progress of a read of the game on this thread, shown in the status line.
     std::function<void(TCatalogueStage, int, int)> PaintedCatalogueProgress();
+    // The same for a read on a worker.
+    std::function<void(TCatalogueStage, int, int)> QueuedCatalogueProgress();
     TRandomiserOptions FRandomiserOptions;
     TRandomNumbers FRandomNumbers;
     bool FSettingsLoaded = false;

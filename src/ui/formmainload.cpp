@@ -67,19 +67,8 @@ void TFormMain::LoadStepReadCatalogue()
 {
     RunOffThread(
         [this] {
-            // Reading a game's archives takes a while: the count goes to the status line as it
-            // comes, in the order it was sent. A game has thousands of definition files: a new
-            // text for every whole percent is enough.
-            FLoadSteps.LoadCatalogue(
-                [this, shown = std::pair(-1, -1)](TCatalogueStage Stage, int Done, int Total) mutable {
-                    const std::pair now(int(Stage), Total > 0 ? int(qint64(Done) * 100 / Total) : 0);
-                    if (now == shown && Done != Total)
-                        return;
-                    shown = now;
-                    QMetaObject::invokeMethod(
-                        this, [this, Stage, Done, Total] { LoadStepCatalogueProgress(Stage, Done, Total); },
-                        Qt::QueuedConnection);
-                });
+            // Reading a game's archives takes a while: the count goes to the status line as it comes.
+            FLoadSteps.LoadCatalogue(QueuedCatalogueProgress());
         },
         [this] {
             LoadStepCatalogueLoaded();
@@ -135,6 +124,20 @@ void TFormMain::LoadStepCatalogueLoaded()
     if (!FState.Catalogue.Source.SkippedNames.isEmpty())
         FCatalogueNotesToShow << FState.Texts.Format(TLangText::StatusCatalogueSkipped,
                                                      {FState.Catalogue.Source.SkippedNames.join(QStringLiteral(", "))});
+}
+
+std::function<void(TCatalogueStage, int, int)> TFormMain::QueuedCatalogueProgress()
+{
+    // Sent from a worker, shown in the order it was sent. A game has thousands of definition
+    // files: a new text for every whole percent is enough.
+    return [this, shown = std::pair(-1, -1)](TCatalogueStage Stage, int Done, int Total) mutable {
+        const std::pair now(int(Stage), Total > 0 ? int(qint64(Done) * 100 / Total) : 0);
+        if (now == shown && Done != Total)
+            return;
+        shown = now;
+        QMetaObject::invokeMethod(
+            this, [this, Stage, Done, Total] { LoadStepCatalogueProgress(Stage, Done, Total); }, Qt::QueuedConnection);
+    };
 }
 
 std::function<void(TCatalogueStage, int, int)> TFormMain::PaintedCatalogueProgress()

@@ -86,7 +86,12 @@ bool TFormMain::LoadChosenProfile(std::function<void()> Then)
     Button3->setEnabled(false);
 
     const TSiiDecrypter decrypter(FState.ProgramFolder);
-    const TProfileLoadContext context{FState.Catalogue, decrypter, nullptr, nullptr, true, &FState.Texts};
+    TProfileLoadContext context{FState.Catalogue, decrypter, nullptr, nullptr, true, &FState.Texts};
+    // A profile with mods has the game read again with them, on the worker that reads the save;
+    // its progress comes to the status line.
+    TProgramCatalogueRequest modsRead = FLoadSteps.CatalogueRequest();
+    modsRead.Progress = QueuedCatalogueProgress();
+    context.GameRead = &modsRead;
     // Every profile entry carries its profile; the session counts entries the same way.
     auto work = std::make_shared<TProfileLoadWork>(session.BeginLoad(ComboBox1->currentIndex(), context));
     RunProfileLoadSteps(work, [this](const std::shared_ptr<TProfileLoadWork> &Work) { EndProfileLoad(Work); });
@@ -151,10 +156,6 @@ void TFormMain::EndProfileLoad(const std::shared_ptr<TProfileLoadWork> &Work)
     TCargoListSink cargoSink(ComboBox8, &FState.Catalogue.Names);
     const TSiiDecrypter decrypter(FState.ProgramFolder);
     TProfileLoadContext context{FState.Catalogue, decrypter, &countrySink, &cargoSink, true, &FState.Texts};
-    // A profile with mods has the game read again with them; the window paints the progress.
-    TProgramCatalogueRequest modsRead = FLoadSteps.CatalogueRequest();
-    modsRead.Progress = PaintedCatalogueProgress();
-    context.GameRead = &modsRead;
     const TProfileLoadResult result = session.FinishLoad(std::move(*Work), context);
     if (result.Mods.Replaced)
         ShowCatalogueInUse();

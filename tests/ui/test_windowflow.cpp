@@ -326,11 +326,13 @@ void TestWindowFlow::saveAllJobsOutcomeStaysReadable()
 void TestWindowFlow::busyWindowRefusesOtherWork()
 {
 #ifdef Q_OS_UNIX
-    // A decrypter that takes a second: it says when it has started, then runs ours.
+    // A decrypter that takes a second over a quick-save: it says when it has started on one, then
+    // runs ours. (The profile search and the learner run it on other files.)
     QTemporaryDir programFolder;
     const QString decrypter = programFolder.filePath("SII_Decrypt.exe");
     const QString started = programFolder.filePath("decrypter-started");
-    QVERIFY(WriteBytes(decrypter, QStringLiteral("#!/bin/sh\ntouch '%1'\nsleep 1\nexec '%2' \"$@\"\n")
+    QVERIFY(WriteBytes(decrypter, QStringLiteral("#!/bin/sh\ncase \"$1\" in */save/quicksave/game.sii) touch '%1'; "
+                                                 "sleep 1;; esac\nexec '%2' \"$@\"\n")
                                       .arg(started, KVN_BIN_DIR "/SII_Decrypt.exe")
                                       .toUtf8()));
     QVERIFY(QFile::setPermissions(decrypter, QFile::permissions(decrypter) | QFileDevice::ExeOwner));
