@@ -18,8 +18,13 @@ inline constexpr std::int32_t kMaxUrgency = 2;
 class TJobListDataSummary {
 public:
     TJobListDataSummary() = default;
-    TJobListDataSummary(const TJobListDataSummary &) = delete;
     TJobListDataSummary &operator=(const TJobListDataSummary &) = delete;
+    // A job of its own with the same values, for work on another thread; the cargo and trailer are
+    // shared with this one.
+    std::unique_ptr<TJobListDataSummary> Copy() const
+    {
+        return std::unique_ptr<TJobListDataSummary>(new TJobListDataSummary(*this));
+    }
 
     const QString &ID() const { return FID; }
     void SetID(const QString &V) { FID = V; }
@@ -71,6 +76,8 @@ public:
     void SetNotSavedReason(const QString &V) { FNotSavedReason = V; }
 
 private:
+    TJobListDataSummary(const TJobListDataSummary &) = default;
+
     QString FID;
     std::int64_t FJobDate = 0;
     QString FDepartureCountry;

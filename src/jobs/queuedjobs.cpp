@@ -5,12 +5,11 @@
 #include "lang/languages.h"
 #include "savegame/profilesession.h"
 
+#include <algorithm>
+
 namespace kvn {
 
 namespace {
-
-// A game that keeps quick-saving while we write is met this many times before we give up.
-constexpr int kSaveAttempts = 3;
 
 bool BranchInSave(const TCompanyList &Companies, const QString &Company, const QString &City)
 {
@@ -120,6 +119,116 @@ int CheckQueuedJobs(TJobList &List, const TProfileSession &Session, const TCatal
     return marked;
 }
 
+bool QuickSaveChangedSinceLoad(const QString &Game, const TSaveFingerprint &Loaded)
+{
+    return !SaveStillMatches(Game, Loaded);
+}
+
+TQueuedJobsWrite BeginJobsWrite(TJobList &List, const TQueuedJobsContext &Context,
+                                std::vector<TJobListDataSummary *> &Attempted)
+{
+    TQueuedJobsWrite write;
+    Attempted.clear();
+    const TProfileSession &session = *Context.Session;
+    CheckQueuedJobs(List, session, Context.Load->Catalogue, *Context.Texts);
+    for (int i = 0; i < List.Count(); ++i)
+        if (List.At(i)->NotSavedReason().isEmpty()) {
+            Attempted.push_back(List.At(i));
+            write.Jobs.push_back(List.At(i)->Copy());
+        }
+    if (write.Jobs.empty())
+        return write;
+    write.Lines = session.SaveLines();
+    write.Profile = *session.CurrentProfile();
+    write.GameTime = session.GameTime();
+    write.Distances = Context.Load->Catalogue.Distances.Snapshot();
+    write.HistoryFolder = Context.HistoryFolder;
+    write.EstimatesFolder = Context.EstimatesFolder;
+    write.Texts = *Context.Texts;
+    write.Loaded = session.LoadedQuickSave();
+    return write;
+}
+
+void WriteQueuedJobs(TQueuedJobsWrite &Write)
+{
+    std::vector<const TJobListDataSummary *> jobs;
+    for (const auto &job : Write.Jobs)
+        jobs.push_back(job.get());
+    TJobWriteContext write;
+    write.Lines = &Write.Lines;
+    write.Profile = &Write.Profile;
+    write.GameTime = Write.GameTime;
+    write.Distances = Write.Distances.get();
+    write.HistoryFolder = Write.HistoryFolder;
+    write.EstimatesFolder = Write.EstimatesFolder;
+    write.Texts = &Write.Texts;
+    write.Progress = Write.Progress;
+    const QString game = Write.Profile.GameFilePath();
+    write.SaveStillAsLoaded = [&game, &Write] { return SaveStillMatches(game, Write.Loaded); };
+    Write.Saved = SaveAllJobs(jobs, write);
+    if (Write.Saved.FileWritten)
+        Write.Written = TakeSaveFingerprint(game);
+}
+
+TQueuedJobsResult EndSaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Context, TQueuedJobsResult Result,
+                                    TQueuedJobsWrite *Write, const std::vector<TJobListDataSummary *> &Attempted,
+                                    IJobListWindow *Window, TJobList *History, IJobHistoryWindow *HistoryWindow)
+{
+    TProfileSession &session = *Context.Session;
+    const TLanguageTexts &texts = *Context.Texts;
+    TSaveJobsResult saved = Write ? Write->Saved : TSaveJobsResult();
+    if (saved.SaveChangedOnDisk) {
+        // The game quick-saved during every try: nothing was written, and each job says why.
+        saved.Error = texts.Text(TLangText::JobSaveKeptChanging);
+        saved.StatusText = saved.Error;
+        for (int i = 0; i < List.Count(); ++i)
+            if (List.At(i)->NotSavedReason().isEmpty())
+                List.At(i)->SetNotSavedReason(texts.Text(TLangText::JobCheckSaveKeptChanging));
+    }
+    if (saved.FileWritten) {
+        // The lines in memory are the file on disk again.
+        session.SaveLines() = std::move(Write->Lines);
+        session.RecordWrittenQuickSave(Write->Written);
+    }
+    Result.BackupPath = saved.BackupPath;
+    Result.SaveRefused = saved.SaveRefused;
+    Result.HistoryError = saved.HistoryError;
+    if (Result.Error.isEmpty())
+        Result.Error = saved.Error;
+
+    // A write that found the save changed has tried nothing.
+    const size_t tried = saved.SaveChangedOnDisk ? 0 : Attempted.size();
+    std::vector<const TJobListDataSummary *> written;
+    for (size_t k = 0; k < tried && k < saved.Outcomes.size(); ++k) {
+        if (saved.Outcomes[k].Written)
+            written.push_back(Attempted[k]);
+        else
+            Attempted[k]->SetNotSavedReason(saved.Outcomes[k].Reason);
+    }
+    for (int i = 0; i < List.Count(); ++i) {
+        const TJobListDataSummary *job = List.At(i);
+        const bool isWritten = std::find(written.begin(), written.end(), job) != written.end();
+        Result.Outcomes.push_back({job->ID(), isWritten, isWritten ? QString() : job->NotSavedReason()});
+    }
+    if (Window && !written.empty())
+        Window->ClearJobView(); // no row may refer to a job about to be freed
+    for (const TJobListDataSummary *job : written)
+        List.RemoveJob(job);
+    Result.Written = int(written.size());
+    Result.Kept = List.Count();
+    if (Result.ReloadFailed)
+        Result.StatusText = texts.Format(TLangText::JobSavegameReloadFailed, {Result.Error});
+    else
+        Result.StatusText = FinalStatus(texts, Result, saved);
+    if (Context.Progress)
+        Context.Progress(Result.Written, Result.Jobs, Result.StatusText);
+
+    if (History && Result.Written > 0)
+        LoadJobHistory(Context.HistoryFolder, *History, HistoryWindow);
+    ShowList(List, Window);
+    return Result;
+}
+
 TQueuedJobsResult SaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Context, IJobListWindow *Window,
                                  TJobList *History, IJobHistoryWindow *HistoryWindow)
 {
@@ -128,11 +237,10 @@ TQueuedJobsResult SaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Conte
     if (!Context.Session || !Context.Load || !Context.Texts || !Context.Session->IsProfileLoaded() || List.Count() == 0)
         return result;
     TProfileSession &session = *Context.Session;
-    const TLanguageTexts &texts = *Context.Texts;
 
-    TSaveJobsResult saved;
+    std::unique_ptr<TQueuedJobsWrite> write;
     std::vector<TJobListDataSummary *> attempted;
-    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kQueuedJobsSaveAttempts; ++attempt) {
         if (!session.QuickSaveStillAsLoaded()) {
             // The game quick-saved after the load: the jobs go into that newer save, never the
             // lines read before it over it.
@@ -143,81 +251,21 @@ TQueuedJobsResult SaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Conte
             if (!load.Loaded()) {
                 result.ReloadFailed = true;
                 result.Error = load.StatusText;
+                attempted.clear();
                 break;
             }
         }
-        CheckQueuedJobs(List, session, Context.Load->Catalogue, texts);
-        attempted.clear();
-        std::vector<const TJobListDataSummary *> jobs;
-        for (int i = 0; i < List.Count(); ++i)
-            if (List.At(i)->NotSavedReason().isEmpty()) {
-                attempted.push_back(List.At(i));
-                jobs.push_back(List.At(i));
-            }
-        if (jobs.empty())
+        TQueuedJobsWrite next = BeginJobsWrite(List, Context, attempted);
+        if (next.Jobs.empty())
             break;
-        TJobWriteContext write;
-        write.Lines = &session.SaveLines();
-        write.Profile = session.CurrentProfile();
-        write.GameTime = session.GameTime();
-        const auto distances = Context.Load->Catalogue.Distances.Snapshot();
-        write.Distances = distances.get();
-        write.HistoryFolder = Context.HistoryFolder;
-        write.EstimatesFolder = Context.EstimatesFolder;
-        write.Texts = &texts;
-        write.Progress = Context.Progress;
-        write.SaveStillAsLoaded = [&session] { return session.QuickSaveStillAsLoaded(); };
-        saved = SaveAllJobs(jobs, write);
-        if (!saved.SaveChangedOnDisk)
+        write = std::make_unique<TQueuedJobsWrite>(std::move(next));
+        write->Progress = Context.Progress;
+        WriteQueuedJobs(*write);
+        if (!write->Saved.SaveChangedOnDisk)
             break;
-        attempted.clear(); // the lines are stale; read the save again and check the jobs again
+        // The lines are stale; read the save again and check the jobs again.
     }
-
-    if (saved.SaveChangedOnDisk) {
-        // The game quick-saved during every try: nothing was written, and each job says why.
-        saved.Error = texts.Text(TLangText::JobSaveKeptChanging);
-        saved.StatusText = saved.Error;
-        for (int i = 0; i < List.Count(); ++i)
-            if (List.At(i)->NotSavedReason().isEmpty())
-                List.At(i)->SetNotSavedReason(texts.Text(TLangText::JobCheckSaveKeptChanging));
-    }
-    if (saved.FileWritten)
-        session.RecordWrittenQuickSave();
-    result.BackupPath = saved.BackupPath;
-    result.SaveRefused = saved.SaveRefused;
-    result.HistoryError = saved.HistoryError;
-    if (result.Error.isEmpty())
-        result.Error = saved.Error;
-
-    std::vector<const TJobListDataSummary *> written;
-    for (size_t k = 0; k < attempted.size() && k < saved.Outcomes.size(); ++k) {
-        if (saved.Outcomes[k].Written)
-            written.push_back(attempted[k]);
-        else
-            attempted[k]->SetNotSavedReason(saved.Outcomes[k].Reason);
-    }
-    for (int i = 0; i < List.Count(); ++i) {
-        const TJobListDataSummary *job = List.At(i);
-        const bool isWritten = std::find(written.begin(), written.end(), job) != written.end();
-        result.Outcomes.push_back({job->ID(), isWritten, isWritten ? QString() : job->NotSavedReason()});
-    }
-    if (Window && !written.empty())
-        Window->ClearJobView(); // no row may refer to a job about to be freed
-    for (const TJobListDataSummary *job : written)
-        List.RemoveJob(job);
-    result.Written = int(written.size());
-    result.Kept = List.Count();
-    if (result.ReloadFailed)
-        result.StatusText = texts.Format(TLangText::JobSavegameReloadFailed, {result.Error});
-    else
-        result.StatusText = FinalStatus(texts, result, saved);
-    if (Context.Progress)
-        Context.Progress(result.Written, result.Jobs, result.StatusText);
-
-    if (History && result.Written > 0)
-        LoadJobHistory(Context.HistoryFolder, *History, HistoryWindow);
-    ShowList(List, Window);
-    return result;
+    return EndSaveQueuedJobs(List, Context, std::move(result), write.get(), attempted, Window, History, HistoryWindow);
 }
 
 } // namespace kvn

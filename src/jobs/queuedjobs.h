@@ -6,15 +6,19 @@
 #pragma once
 
 #include "jobs/jobwriter.h"
+#include "lang/languages.h"
+#include "savegame/gamesavelines.h"
+#include "savegame/profiles.h"
+#include "savegame/savefingerprint.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kvn {
 
 class IJobHistoryWindow;
-class TLanguageTexts;
 class TProfileSession;
 struct TProfileLoadContext;
 struct TCatalogue;
@@ -63,5 +67,46 @@ struct TQueuedJobsResult {
 // caller.
 TQueuedJobsResult SaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Context, IJobListWindow *Window = nullptr,
                                  TJobList *History = nullptr, IJobHistoryWindow *HistoryWindow = nullptr);
+
+// "Save all jobs" in steps, for a caller that writes on a worker (the window), with the same
+// outcome as SaveQueuedJobs. The caller reads the save again first when the loaded one changed on
+// disk (QuickSaveChangedSinceLoad, any thread), and again whenever a write finds it changed.
+// BeginJobsWrite (main thread) checks the queued jobs against the loaded save and hands the write
+// everything it needs by value; WriteQueuedJobs writes on any thread; EndSaveQueuedJobs (main
+// thread) takes the outcome over into the list, the history and the window.
+bool QuickSaveChangedSinceLoad(const QString &Game, const TSaveFingerprint &Loaded);
+// A game that keeps quick-saving while we write is met this many times before we give up.
+inline constexpr int kQueuedJobsSaveAttempts = 3;
+
+struct TQueuedJobsWrite {
+    std::vector<std::unique_ptr<TJobListDataSummary>> Jobs; // copies of the jobs to write
+    TGameSaveLines Lines;
+    TProfileInfo Profile;
+    std::int32_t GameTime = 0;
+    std::shared_ptr<const TDistanceTable> Distances;
+    QString HistoryFolder;
+    QString EstimatesFolder;
+    TLanguageTexts Texts;
+    TSaveFingerprint Loaded; // the save as it was read: a newer quick-save is not written over
+    // Called on the writing thread.
+    std::function<void(int Done, int Total, const QString &Status)> Progress;
+    // What the write did.
+    TSaveJobsResult Saved;
+    TSaveFingerprint Written; // game.sii as written, when it was
+};
+
+// The jobs nothing stands in the way of, in list order, go into Attempted (the list's own) and,
+// as copies, into the write; none: no write is needed.
+TQueuedJobsWrite BeginJobsWrite(TJobList &List, const TQueuedJobsContext &Context,
+                                std::vector<TJobListDataSummary *> &Attempted);
+void WriteQueuedJobs(TQueuedJobsWrite &Write);
+
+// Result: how the save went so far (Jobs, and Reloaded, ReloadFailed, Error and OriginalBackup as
+// the reading again found them). Write: the last write that ran (its lines become the session's
+// when the file was written); none when nothing was written.
+TQueuedJobsResult EndSaveQueuedJobs(TJobList &List, const TQueuedJobsContext &Context, TQueuedJobsResult Result,
+                                    TQueuedJobsWrite *Write, const std::vector<TJobListDataSummary *> &Attempted,
+                                    IJobListWindow *Window = nullptr, TJobList *History = nullptr,
+                                    IJobHistoryWindow *HistoryWindow = nullptr);
 
 } // namespace kvn

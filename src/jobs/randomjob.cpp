@@ -291,87 +291,94 @@ TRandomJobResult TRandomJobGenerator::GenerateRandomJob(const TRandomJobSelectio
 TRandomJobResult TRandomJobGenerator::GenerateRandomJob(const TRandomJobSelectionSource &Source,
                                                         const TRandomJobPause &Pause)
 {
-    TRandomJobResult result;
-    const TRandomJobSelection first = Source();
-    const int drawnUrgency =
-        first.Urgency.Locked ? std::clamp(first.Urgency.ItemIndex, 0, kMaxUrgency) : Draw(kMaxUrgency + 1);
+    TRandomJobSearch search(*this, Source());
     // Each attempt first pauses (the window answers, and the player may close a lock meanwhile),
     // then reads the boxes again: a lock counts from the attempt after it was closed.
-    TRandomJobSelection selection = first;
-    const auto goOn = [&] {
-        ++result.Attempts;
-        if (Pause && !Pause())
-            return false;
-        selection = Source();
-        return true;
-    };
-
     for (;;) {
-        TRandomRoute route;
-        for (;;) {
-            if (!goOn())
-                return result;
-            const TCurrent current = CurrentOf(selection);
-            if (FOptions.MinDistanceActive && FOptions.MinDistance > 0) {
-                route = PickRoute(true, current.DepartureCity, current.DestinationCity, selection, current);
-                // An unknown distance (none, or the placeholder) shows nothing about the tour's
-                // length, so it never passes for a long one.
-                if (RouteUsable(route) && !IsUnknownDistance(route.Distance.KM) &&
-                    route.Distance.KM >= FOptions.MinDistance)
-                    break;
-            } else if (FOptions.GetMaxPossibleTour) {
-                const TDistanceData *longest = LongestTour(selection);
-                if (longest)
-                    route = PickRoute(false, longest->Departure(), longest->Destination(), selection, current);
-                if (!longest || !RouteUsable(route)) {
-                    result.Outcome = TRandomJobOutcome::NoLongestTour;
-                    return result;
-                }
-                break;
-            } else {
-                route = PickRoute(true, current.DepartureCity, current.DestinationCity, selection, current);
-                if (RouteUsable(route))
-                    break;
-            }
-        }
-
-        for (;;) {
-            if (!goOn())
-                return result;
-            // A lock closed since the route was drawn holds another value: draw the route again.
-            if (!RouteKeepsLocks(route, selection))
-                break;
-            const TCargoInfo *picked = PickCargo(selection.Cargo, selection.Cargo.Text);
-            if (!picked)
-                continue;
-            // The job refers to the first cargo of that name, as every look-up by name does.
-            const PCargoInfo cargo = FindCargo(FWorld.Cargos, picked->CargoName());
-            if (!cargo)
-                continue;
-            const PTrailerDefinitionItem trailer =
-                PickTrailer(selection.Trailer, *cargo, selection.Trailer.Text, TrailerCountry(route, selection));
-            if (!trailer || !CargoPasses(*cargo, *trailer))
-                continue;
-
-            auto job = std::make_unique<TJobListDataSummary>();
-            job->SetID(GenerateJobID());
-            job->SetDepartureCountry(route.DepartureCountry);
-            job->SetDepartureCity(route.DepartureCity);
-            job->SetDepartureCompany(route.DepartureCompany);
-            job->SetDestinationCountry(route.DestinationCountry);
-            job->SetDestinationCity(route.DestinationCity);
-            job->SetDestinationCompany(route.DestinationCompany);
-            job->SetDistanceDataResult(route.Distance);
-            job->SetDistanceIsUnknown(IsUnknownDistance(route.Distance.KM));
-            job->SetCargoInfo(cargo);
-            job->SetTrailerDefinitionData(trailer);
-            job->SetCargoUrgency(selection.Urgency.Locked ? std::clamp(selection.Urgency.ItemIndex, 0, kMaxUrgency)
-                                                          : drawnUrgency);
-            result.Outcome = TRandomJobOutcome::Found;
-            result.Job = std::move(job);
+        if (Pause && !Pause()) {
+            TRandomJobResult result = search.TakeResult();
+            ++result.Attempts;
             return result;
         }
+        if (search.Step(Source()))
+            return search.TakeResult();
     }
+}
+
+TRandomJobSearch::TRandomJobSearch(const TRandomJobGenerator &Generator, const TRandomJobSelection &First)
+    : FGenerator(Generator)
+{
+    FDrawnUrgency =
+        First.Urgency.Locked ? std::clamp(First.Urgency.ItemIndex, 0, kMaxUrgency) : FGenerator.Draw(kMaxUrgency + 1);
+}
+
+bool TRandomJobSearch::Step(const TRandomJobSelection &Selection)
+{
+    if (FEnded)
+        return true;
+    ++FResult.Attempts;
+    const TRandomJobGenerator &g = FGenerator;
+    const TRandomiserOptions &options = g.FOptions;
+    if (!FCargoPhase) {
+        const TRandomJobGenerator::TCurrent current = g.CurrentOf(Selection);
+        if (options.MinDistanceActive && options.MinDistance > 0) {
+            FRoute = g.PickRoute(true, current.DepartureCity, current.DestinationCity, Selection, current);
+            // An unknown distance (none, or the placeholder) shows nothing about the tour's
+            // length, so it never passes for a long one.
+            FCargoPhase = g.RouteUsable(FRoute) && !IsUnknownDistance(FRoute.Distance.KM) &&
+                          FRoute.Distance.KM >= options.MinDistance;
+        } else if (options.GetMaxPossibleTour) {
+            const TDistanceData *longest = g.LongestTour(Selection);
+            if (longest)
+                FRoute = g.PickRoute(false, longest->Departure(), longest->Destination(), Selection, current);
+            if (!longest || !g.RouteUsable(FRoute)) {
+                FResult.Outcome = TRandomJobOutcome::NoLongestTour;
+                FEnded = true;
+                return true;
+            }
+            FCargoPhase = true;
+        } else {
+            FRoute = g.PickRoute(true, current.DepartureCity, current.DestinationCity, Selection, current);
+            FCargoPhase = g.RouteUsable(FRoute);
+        }
+        return false;
+    }
+
+    // A lock closed since the route was drawn holds another value: draw the route again.
+    if (!g.RouteKeepsLocks(FRoute, Selection)) {
+        FCargoPhase = false;
+        return false;
+    }
+    const TCargoInfo *picked = g.PickCargo(Selection.Cargo, Selection.Cargo.Text);
+    if (!picked)
+        return false;
+    // The job refers to the first cargo of that name, as every look-up by name does.
+    const PCargoInfo cargo = FindCargo(g.FWorld.Cargos, picked->CargoName());
+    if (!cargo)
+        return false;
+    const PTrailerDefinitionItem trailer =
+        g.PickTrailer(Selection.Trailer, *cargo, Selection.Trailer.Text, g.TrailerCountry(FRoute, Selection));
+    if (!trailer || !g.CargoPasses(*cargo, *trailer))
+        return false;
+
+    auto job = std::make_unique<TJobListDataSummary>();
+    job->SetID(GenerateJobID());
+    job->SetDepartureCountry(FRoute.DepartureCountry);
+    job->SetDepartureCity(FRoute.DepartureCity);
+    job->SetDepartureCompany(FRoute.DepartureCompany);
+    job->SetDestinationCountry(FRoute.DestinationCountry);
+    job->SetDestinationCity(FRoute.DestinationCity);
+    job->SetDestinationCompany(FRoute.DestinationCompany);
+    job->SetDistanceDataResult(FRoute.Distance);
+    job->SetDistanceIsUnknown(IsUnknownDistance(FRoute.Distance.KM));
+    job->SetCargoInfo(cargo);
+    job->SetTrailerDefinitionData(trailer);
+    job->SetCargoUrgency(Selection.Urgency.Locked ? std::clamp(Selection.Urgency.ItemIndex, 0, kMaxUrgency)
+                                                  : FDrawnUrgency);
+    FResult.Outcome = TRandomJobOutcome::Found;
+    FResult.Job = std::move(job);
+    FEnded = true;
+    return true;
 }
 
 } // namespace kvn

@@ -112,6 +112,7 @@ public:
     const TDistanceData *LongestTour(const TRandomJobSelection &Selection) const;
 
 private:
+    friend class TRandomJobSearch;
     struct TCurrent {
         QString DepartureCountry, DepartureCity, DepartureCompany;
         QString DestinationCountry, DestinationCity, DestinationCompany;
@@ -133,6 +134,29 @@ private:
     TRandomJobWorld FWorld;
     TRandomiserOptions FOptions;
     TRandomNumbers FRandom;
+};
+
+// The search of TRandomJobGenerator one attempt at a time, for a caller that pauses between
+// attempts in its own event loop (the window: a timer) instead of inside the search. Each Step is
+// the attempt that follows one pause, with the boxes as they are at that moment; it returns true
+// once the search has ended (found, or no longest tour), and TakeResult then tells how. A search
+// the caller stops between steps is Cancelled. Same draws, in the same order, as GenerateRandomJob.
+class TRandomJobSearch {
+public:
+    // The urgency is drawn here, from the boxes as they are when the search starts.
+    TRandomJobSearch(const TRandomJobGenerator &Generator, const TRandomJobSelection &First);
+    bool Step(const TRandomJobSelection &Selection);
+    bool Ended() const { return FEnded; }
+    int Attempts() const { return FResult.Attempts; }
+    TRandomJobResult TakeResult() { return std::move(FResult); }
+
+private:
+    const TRandomJobGenerator &FGenerator;
+    int FDrawnUrgency = 0;
+    bool FCargoPhase = false; // a usable route is drawn; its cargo is searched now
+    bool FEnded = false;
+    TRandomRoute FRoute;
+    TRandomJobResult FResult;
 };
 
 } // namespace kvn

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kvn {
 
@@ -123,120 +124,182 @@ int TProfileSession::CurrentProfileComboIndex() const
     return 0;
 }
 
-TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadContext &Context)
+void KeepOriginalSaveForm(TProfileLoadWork &Work)
 {
-    TProfileLoadResult result;
+    if (Work.Ended || !Work.NeedsDecrypter)
+        return;
+    const TLanguageTexts *texts = Work.HaveTexts ? &Work.Texts : nullptr;
+    const TBackupResult kept = KeepOriginalForm(Work.Profile, Work.Game, texts);
+    if (!kept.Ok) {
+        Work.Ended = true;
+        Work.Result.Status = TProfileLoadStatus::OriginalNotKept;
+        Work.Result.Error = kept.Error;
+        Work.Result.StatusText =
+            TextOrEnglish(texts, TLangText::StatusProfileOriginalNotKept, {Work.Profile.ProfileName(), kept.Error});
+        return;
+    }
+    Work.Result.OriginalBackup = kept.BackupPath;
+}
+
+void DecrypterEnded(TProfileLoadWork &Work, TSiiDecryptStatus Status)
+{
+    if (Work.Ended)
+        return;
+    DropUnneededOriginal(Work.Profile, Work.Game, Work.Result.OriginalBackup);
+    if (Status == TSiiDecryptStatus::StartFailed) {
+        Work.Ended = true;
+        Work.Result.Status = TProfileLoadStatus::DecrypterNotStarted;
+        Work.Result.StatusText =
+            QStringLiteral("No profile loaded. Windows Security Warning dialogue cancelled by user");
+    } else if (Status == TSiiDecryptStatus::NotDecoded) {
+        Work.Ended = true;
+        Work.Result.Status = TProfileLoadStatus::NotDecoded;
+        Work.Result.StatusText = QStringLiteral("No profile loaded. The quick save of the profile ") +
+                                 Quoted(Work.Profile.ProfileName()) + QStringLiteral(" could not be decoded");
+    }
+}
+
+void ReadQuickSave(TProfileLoadWork &Work)
+{
+    if (Work.Ended)
+        return;
+    const QString &game = Work.Game;
+    const QString name = Work.Profile.ProfileName();
+    Work.DecrypterPassed = true;
+    Work.WriteTime = FileLastWriteSeconds(game);
+    TGameSaveLines &lines = Work.Lines;
+    bool read = false;
+    // The game may quick-save while the file is read: the fingerprint must describe the bytes the
+    // lines came from, so a file that changed meanwhile is read again.
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const TSaveFingerprint before = SaveSizeAndTime(game);
+        read = lines.LoadFromFile(game).ok() && !lines.IsEmpty();
+        if (!read)
+            break;
+        Work.Fingerprint = TakeSaveFingerprint(game);
+        if (Work.Fingerprint.IsValid() && Work.Fingerprint.SameSizeAndTime(before))
+            break;
+    }
+    if (read)
+        Work.WriteTime = FileLastWriteSeconds(game);
+    Work.Ended = true;
+    if (!read) {
+        lines.Clear();
+        Work.Result.Status = TProfileLoadStatus::ReadFailed;
+        Work.Result.StatusText = QStringLiteral("No profile loaded. The quick save of the profile ") + Quoted(name) +
+                                 QStringLiteral(" could not be read");
+        return;
+    }
+    if (const TSaveStructureCheck check = CheckSaveStructure(lines.Lines()); !check.Ok()) {
+        lines.Clear();
+        Work.Result.Status = TProfileLoadStatus::Damaged;
+        Work.Result.Structure = check;
+        Work.Result.StatusText = QStringLiteral("No profile loaded. The quick save of the profile ") + Quoted(name) +
+                                 QStringLiteral(" is incomplete or damaged: ") + DescribeSaveFault(check, nullptr);
+        return;
+    }
+    Work.TimeAndCity = ReadGameTimeAndLastCity(lines.Lines());
+    // The profile's map, and this save's own offers over everything else known of it.
+    Work.MapKey =
+        ProfileMapKey(Work.Profile.ProfilePath().isEmpty() ? ProfileFolderOfSave(game) : Work.Profile.ProfilePath());
+    Work.SaveTime = SaveTimeOf(game);
+    Work.Offers =
+        SummariseOffers(CollectOfferedDistances(lines, nullptr, TEstimatedOffers::Read(Work.EstimatesFolder)));
+    LoadCompaniesFromGameFile(lines, Work.Companies);
+    Work.Result.Status = TProfileLoadStatus::Loaded;
+    Work.Result.SaveTooOldForJobs = OffersNameNoTrailers(lines);
+    // The profile's mods may add cities, cargos and trailers the save offers.
+    if (Work.GameRead) {
+        TProgramCatalogueRequest request = *Work.GameRead;
+        request.Texts = Work.HaveTexts ? &Work.Texts : nullptr;
+        Work.Mods = ReadProfileMods(Work.CatalogueInUse, request, Work.Profile.ProfilePath());
+    }
+}
+
+TProfileLoadWork TProfileSession::BeginLoad(int ComboIndex, const TProfileLoadContext &Context)
+{
+    TProfileLoadWork work;
+    work.Ended = true;
     if (FLoadRunning) {
-        result.Status = TProfileLoadStatus::Ignored;
-        return result;
+        work.Result.Status = TProfileLoadStatus::Ignored;
+        return work;
     }
     FLoadRunning = true;
     FCurrentProfile = nullptr;
     FRefusedProfile = nullptr;
+    FLoadingProfile = nullptr;
     // The learner reads the previous save; it never outlives the profile it was started for.
     StopUnknownDistancesThread();
+    // The previous save goes before the next one comes in.
+    FGameSaveLines.Clear();
+    FLoadedQuickSave = TSaveFingerprint();
+    if (Context.Texts) {
+        work.Texts = *Context.Texts;
+        work.HaveTexts = true;
+    }
+    work.EstimatesFolder = Context.Catalogue.Distances.UserFolder();
+    if (Context.GameRead) {
+        work.GameRead = *Context.GameRead;
+        work.CatalogueInUse = Context.Catalogue.Source;
+    }
 
     const int count = FProfileList.Count();
-    TProfileInfo *chosen = nullptr;
-    if (count > 0 && ComboIndex > 0 && ComboIndex <= count) {
-        TProfileInfo *profile = FProfileList.At(ComboIndex - 1);
-        chosen = profile;
-        const QString game = profile->GameFilePath();
-        if (!IsExistingFile(game)) {
-            result.Status = TProfileLoadStatus::NoQuickSave;
-            result.StatusText = QStringLiteral("Error: no quick save files have been found for the profile ") +
-                                Quoted(profile->ProfileName());
-        } else if (const TBackupResult kept = KeepOriginalForm(*profile, game, Context.Texts); !kept.Ok) {
-            result.Status = TProfileLoadStatus::OriginalNotKept;
-            result.Error = kept.Error;
-            result.StatusText = TextOrEnglish(Context.Texts, TLangText::StatusProfileOriginalNotKept,
-                                              {profile->ProfileName(), kept.Error});
-        } else {
-            const TSiiDecryptStatus decrypted = Context.Decrypter.DecryptSiiFile(game);
-            result.OriginalBackup = kept.BackupPath;
-            DropUnneededOriginal(*profile, game, result.OriginalBackup);
-            if (decrypted == TSiiDecryptStatus::StartFailed) {
-                result.Status = TProfileLoadStatus::DecrypterNotStarted;
-                result.StatusText =
-                    QStringLiteral("No profile loaded. Windows Security Warning dialogue cancelled by user");
-            } else if (decrypted == TSiiDecryptStatus::NotDecoded) {
-                result.Status = TProfileLoadStatus::NotDecoded;
-                result.StatusText = QStringLiteral("No profile loaded. The quick save of the profile ") +
-                                    Quoted(profile->ProfileName()) + QStringLiteral(" could not be decoded");
-            } else {
-                profile->SetGameFileLastWriteTime(FileLastWriteSeconds(game));
-                FGameSaveLines.Clear(); // the previous save goes before the next one comes in
-                FLoadedQuickSave = TSaveFingerprint();
-                TGameSaveLines lines;
-                bool read = false;
-                // The game may quick-save while the file is read: the fingerprint must describe the
-                // bytes the lines came from, so a file that changed meanwhile is read again.
-                for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-                    const TSaveFingerprint before = SaveSizeAndTime(game);
-                    read = lines.LoadFromFile(game).ok() && !lines.IsEmpty();
-                    if (!read)
-                        break;
-                    FLoadedQuickSave = TakeSaveFingerprint(game);
-                    if (FLoadedQuickSave.IsValid() && FLoadedQuickSave.SameSizeAndTime(before))
-                        break;
-                }
-                if (read)
-                    profile->SetGameFileLastWriteTime(FileLastWriteSeconds(game));
-                if (!read) {
-                    result.Status = TProfileLoadStatus::ReadFailed;
-                    result.StatusText = QStringLiteral("No profile loaded. The quick save of the profile ") +
-                                        Quoted(profile->ProfileName()) + QStringLiteral(" could not be read");
-                } else if (const TSaveStructureCheck check = CheckSaveStructure(lines.Lines()); !check.Ok()) {
-                    result.Status = TProfileLoadStatus::Damaged;
-                    result.Structure = check;
-                    result.StatusText = QStringLiteral("No profile loaded. The quick save of the profile ") +
-                                        Quoted(profile->ProfileName()) + QStringLiteral(" is incomplete or damaged: ") +
-                                        DescribeSaveFault(check, nullptr);
-                } else {
-                    FGameSaveLines = std::move(lines);
-                    const TGameTimeAndCity timeAndCity = ReadGameTimeAndLastCity(FGameSaveLines.Lines());
-                    FGameTime = timeAndCity.GameTime;
-                    FLastVisitedCity = timeAndCity.LastVisitedCity;
-                    TCatalogue &catalogue = Context.Catalogue;
-                    // The profile's mods may add cities, cargos and trailers the save offers.
-                    if (Context.GameRead)
-                        result.Mods = UseProfileMods(catalogue, *Context.GameRead, profile->ProfilePath());
-                    // The profile's map, and this save's own offers over everything else known of it.
-                    FMapKey = ProfileMapKey(profile->ProfilePath().isEmpty() ? ProfileFolderOfSave(game)
-                                                                             : profile->ProfilePath());
-                    FSaveTime = SaveTimeOf(game);
-                    // The cities this map's saves placed before, until the learner places them anew.
-                    UseRememberedCities(catalogue.Distances, FMapKey);
-                    catalogue.Distances.UseMap(FMapKey, SummariseOffers(CollectOfferedDistances(
-                                                            FGameSaveLines, nullptr,
-                                                            TEstimatedOffers::Read(catalogue.Distances.UserFolder()))));
-                    catalogue.Distances.ResetDistanceDeactivation();
-                    const std::shared_ptr<const TDistanceTable> table = catalogue.Distances.Snapshot();
-                    if (catalogue.CityLines.isEmpty())
-                        catalogue.Countries.LoadCountriesToDataClasses(FGameSaveLines.Lines(), table.get(),
-                                                                       Context.CountryLists);
-                    else
-                        catalogue.Countries.LoadCountriesToDataClasses(FGameSaveLines.Lines(), catalogue.CityLines,
-                                                                       table.get(), Context.CountryLists);
-                    LoadCargosFromGameFileToClasses(FGameSaveLines, catalogue.CargoInfoList,
-                                                    catalogue.TrailerDefinitionDataList, Context.CargoList);
-                    LoadCompaniesFromGameFile(FGameSaveLines, FCompanyList);
-                    FCurrentProfile = profile;
-                    if (Context.StartLearner)
-                        StartUnknownDistancesThread(Context);
-                    result.Status = TProfileLoadStatus::Loaded;
-                    result.SaveTooOldForJobs = OffersNameNoTrailers(FGameSaveLines);
-                    result.StatusText = result.SaveTooOldForJobs
-                                            ? TextOrEnglish(Context.Texts, TLangText::StatusProfileTooOldForJobs,
-                                                            {profile->ProfileName()})
-                                            : QStringLiteral("Profile ") + Quoted(profile->ProfileName()) +
-                                                  QStringLiteral(" loaded successfully");
-                }
-            }
-        }
+    if (count <= 0 || ComboIndex <= 0 || ComboIndex > count)
+        return work;
+    TProfileInfo *profile = FProfileList.At(ComboIndex - 1);
+    FLoadingProfile = profile;
+    work.Profile = *profile;
+    work.Game = profile->GameFilePath();
+    if (!IsExistingFile(work.Game)) {
+        work.Result.Status = TProfileLoadStatus::NoQuickSave;
+        work.Result.StatusText = QStringLiteral("Error: no quick save files have been found for the profile ") +
+                                 Quoted(profile->ProfileName());
+        return work;
+    }
+    work.Ended = false;
+    work.NeedsDecrypter = IsSiiFileEncrypted(work.Game);
+    return work;
+}
+
+TProfileLoadResult TProfileSession::FinishLoad(TProfileLoadWork &&Work, TProfileLoadContext &Context)
+{
+    TProfileLoadResult result = std::move(Work.Result);
+    TProfileInfo *profile = std::exchange(FLoadingProfile, nullptr);
+    if (profile && Work.DecrypterPassed)
+        profile->SetGameFileLastWriteTime(Work.WriteTime);
+    if (profile && result.Status == TProfileLoadStatus::Loaded) {
+        FGameSaveLines = std::move(Work.Lines);
+        FLoadedQuickSave = Work.Fingerprint;
+        FGameTime = Work.TimeAndCity.GameTime;
+        FLastVisitedCity = Work.TimeAndCity.LastVisitedCity;
+        TCatalogue &catalogue = Context.Catalogue;
+        if (Work.Mods)
+            result.Mods = UseProfileModsRead(catalogue, std::move(*Work.Mods));
+        FMapKey = Work.MapKey;
+        FSaveTime = Work.SaveTime;
+        // The cities this map's saves placed before, until the learner places them anew.
+        UseRememberedCities(catalogue.Distances, FMapKey);
+        catalogue.Distances.UseMap(FMapKey, Work.Offers);
+        catalogue.Distances.ResetDistanceDeactivation();
+        const std::shared_ptr<const TDistanceTable> table = catalogue.Distances.Snapshot();
+        if (catalogue.CityLines.isEmpty())
+            catalogue.Countries.LoadCountriesToDataClasses(FGameSaveLines.Lines(), table.get(), Context.CountryLists);
+        else
+            catalogue.Countries.LoadCountriesToDataClasses(FGameSaveLines.Lines(), catalogue.CityLines, table.get(),
+                                                           Context.CountryLists);
+        LoadCargosFromGameFileToClasses(FGameSaveLines, catalogue.CargoInfoList, catalogue.TrailerDefinitionDataList,
+                                        Context.CargoList);
+        FCompanyList = std::move(Work.Companies);
+        FCurrentProfile = profile;
+        if (Context.StartLearner)
+            StartUnknownDistancesThread(Context);
+        result.StatusText =
+            result.SaveTooOldForJobs
+                ? TextOrEnglish(Context.Texts, TLangText::StatusProfileTooOldForJobs, {profile->ProfileName()})
+                : QStringLiteral("Profile ") + Quoted(profile->ProfileName()) + QStringLiteral(" loaded successfully");
     }
     if (!FCurrentProfile) {
-        FRefusedProfile = chosen;
+        FRefusedProfile = profile;
         // Nothing of a failed or earlier load may be offered for the profile now selected.
         FGameSaveLines.Clear();
         FLoadedQuickSave = TSaveFingerprint();
@@ -246,6 +309,18 @@ TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadCont
     }
     FLoadRunning = false;
     return result;
+}
+
+TProfileLoadResult TProfileSession::LoadProfile(int ComboIndex, TProfileLoadContext &Context)
+{
+    TProfileLoadWork work = BeginLoad(ComboIndex, Context);
+    if (work.Result.Status == TProfileLoadStatus::Ignored)
+        return std::move(work.Result);
+    KeepOriginalSaveForm(work);
+    if (!work.Ended)
+        DecrypterEnded(work, Context.Decrypter.DecryptSiiFile(work.Game));
+    ReadQuickSave(work);
+    return FinishLoad(std::move(work), Context);
 }
 
 bool TProfileSession::QuickSaveChanged() const
@@ -263,18 +338,20 @@ void TProfileSession::RecordQuickSaveTime()
 
 bool TProfileSession::QuickSaveStillAsLoaded() const
 {
-    if (!FCurrentProfile || !FLoadedQuickSave.IsValid())
-        return false;
-    const QString game = FCurrentProfile->GameFilePath();
-    // Size and time first: a quick-save of the game nearly always changes them, and they cost no read.
-    return SaveSizeAndTime(game).SameSizeAndTime(FLoadedQuickSave) && TakeSaveFingerprint(game) == FLoadedQuickSave;
+    return FCurrentProfile && SaveStillMatches(FCurrentProfile->GameFilePath(), FLoadedQuickSave);
 }
 
 void TProfileSession::RecordWrittenQuickSave()
 {
+    if (FCurrentProfile)
+        RecordWrittenQuickSave(TakeSaveFingerprint(FCurrentProfile->GameFilePath()));
+}
+
+void TProfileSession::RecordWrittenQuickSave(const TSaveFingerprint &Written)
+{
     if (!FCurrentProfile)
         return;
-    FLoadedQuickSave = TakeSaveFingerprint(FCurrentProfile->GameFilePath());
+    FLoadedQuickSave = Written;
     RecordQuickSaveTime();
 }
 

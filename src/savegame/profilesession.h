@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "lang/languages.h"
 #include "savegame/companies.h"
 #include "savegame/gamesavelines.h"
 #include "savegame/profiles.h"
@@ -12,17 +13,16 @@
 #include "savegame/savegamecargos.h"
 #include "savegame/savesread.h"
 #include "savegame/savestructure.h"
+#include "savegame/siidecryption.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kvn {
 
-class TLanguageTexts;
-
-class TSiiDecrypter;
 class TDistanceLearner;
 
 enum class TProfileLoadStatus : std::uint8_t {
@@ -62,7 +62,8 @@ struct TProfileLoadContext {
     ICargoListSink *CargoList = nullptr;      // the window's cargo list
     bool StartLearner = true;                 // start the distance learner after a load
     const TLanguageTexts *Texts = nullptr;    // the player's texts; null gives English
-    // Set: a catalogue read from the installed game is read again with the profile's active mods.
+    // Set: a catalogue read from the installed game is read again with the profile's active mods,
+    // on the thread that reads the save (its Progress is called there).
     const TProgramCatalogueRequest *GameRead = nullptr;
 };
 
@@ -71,6 +72,44 @@ struct TGameTimeAndCity {
     int GameTime = 0;
     QString LastVisitedCity;
 };
+
+// A profile load taken in steps, for a caller that runs the slow ones away from its thread: the
+// window follows the decrypter through its signals and reads the save on a worker. Everything the
+// steps off the main thread need travels in this value, and nothing of it points into the session
+// or the catalogue; TProfileSession::LoadProfile runs the same steps one after the other.
+struct TProfileLoadWork {
+    TProfileInfo Profile; // a copy of the chosen profile
+    QString Game;         // its quick-save
+    TProfileLoadResult Result;
+    bool Ended = false;          // the load stops before the save is read; Result says why
+    bool NeedsDecrypter = false; // the save is not plain text: the decrypter has to turn it into text
+    TLanguageTexts Texts;        // the player's texts (English when the caller has none)
+    bool HaveTexts = false;
+    QString EstimatesFolder; // where the offers written with an estimated distance are remembered
+    // What reading the save found.
+    bool DecrypterPassed = false;
+    std::int64_t WriteTime = 0;
+    TGameSaveLines Lines;
+    TSaveFingerprint Fingerprint;
+    TGameTimeAndCity TimeAndCity;
+    TCompanyList Companies;
+    std::vector<TOfferedDistance> Offers;
+    QString MapKey;
+    qint64 SaveTime = 0;
+    // The game read again with the profile's mods, when the caller asked for it.
+    std::optional<TProgramCatalogueRequest> GameRead;
+    TCatalogueSource CatalogueInUse;
+    std::optional<TProfileModsRead> Mods;
+};
+
+// Main thread's part first (TProfileSession::BeginLoad), then these on any thread, in this order:
+// keeps the bytes of a save that is not plain text as a backup of its own (before the decrypter).
+void KeepOriginalSaveForm(TProfileLoadWork &Work);
+// After the decrypter has run (Status: what became of the file); a backup that turned out to hold
+// the same bytes as the save goes again.
+void DecrypterEnded(TProfileLoadWork &Work, TSiiDecryptStatus Status);
+// Reads the quick-save and works out what the session takes from it.
+void ReadQuickSave(TProfileLoadWork &Work);
 TGameTimeAndCity ReadGameTimeAndLastCity(const QStringList &Lines);
 
 // Last write time of a file in whole seconds since 1970 on the local clock; a missing file counts as
@@ -114,6 +153,13 @@ public:
     // Loads the profile of the profile list's entry ComboIndex (entry 0 is the "select a profile"
     // line, so profile k is entry k + 1). Runs on the main thread.
     TProfileLoadResult LoadProfile(int ComboIndex, TProfileLoadContext &Context);
+    // The same in steps (see TProfileLoadWork). BeginLoad marks the load as running, forgets the
+    // loaded profile and picks the profile; FinishLoad (main thread) takes over what the steps
+    // found, fills the catalogue and the window's lists, starts the learner and ends the load.
+    // Context.Texts must stay valid until FinishLoad. A BeginLoad while a load runs ends at once
+    // with Ignored, and must not be handed to FinishLoad.
+    TProfileLoadWork BeginLoad(int ComboIndex, const TProfileLoadContext &Context);
+    TProfileLoadResult FinishLoad(TProfileLoadWork &&Work, TProfileLoadContext &Context);
     // Forgets the loaded profile and its save and stops the learner. Call it before a new profile
     // search, which frees the profiles the session points into.
     void Unload();
@@ -129,8 +175,12 @@ public:
     // True when game.sii on disk still has the size, time and bytes of the loaded (or last written)
     // file; false without a loaded profile. Reads the whole file.
     bool QuickSaveStillAsLoaded() const;
-    // After our own write: the file on disk is the lines in memory again.
+    // After our own write: the file on disk is the lines in memory again. Written: its fingerprint,
+    // taken right after the write (by the thread that wrote it).
     void RecordWrittenQuickSave();
+    void RecordWrittenQuickSave(const TSaveFingerprint &Written);
+    // The quick-save as it was loaded (or last written); invalid without a loaded profile.
+    const TSaveFingerprint &LoadedQuickSave() const { return FLoadedQuickSave; }
 
     // The folder "Open profile in Explorer" opens; empty when no profile is loaded.
     QString ProfileFolderToOpen() const;
@@ -163,6 +213,8 @@ private:
     TCompanyList FCompanyList;
     std::unique_ptr<TDistanceLearner> FLearner;
     TSavesLearning FLastLearning;
+    // The profile of the load under way, from BeginLoad to FinishLoad.
+    TProfileInfo *FLoadingProfile = nullptr;
 };
 
 } // namespace kvn

@@ -238,16 +238,22 @@ void LoadProgramCatalogue(TCatalogue &Catalogue, const TProgramCatalogueRequest 
 TProfileModsResult UseProfileMods(TCatalogue &Catalogue, const TProgramCatalogueRequest &Request,
                                   const QString &ProfileFolder)
 {
-    TProfileModsResult result;
-    const QString install = Catalogue.Source.InstallFolder;
-    if (!Catalogue.Source.FromGame() || install.isEmpty())
-        return result;
+    return UseProfileModsRead(Catalogue, ReadProfileMods(Catalogue.Source, Request, ProfileFolder));
+}
+
+TProfileModsRead ReadProfileMods(const TCatalogueSource &InUse, const TProgramCatalogueRequest &Request,
+                                 const QString &ProfileFolder)
+{
+    TProfileModsRead read;
+    const QString install = InUse.InstallFolder;
+    if (!InUse.FromGame() || install.isEmpty())
+        return read;
     // An unreadable profile.sii counts as no mods here; the read below names it when it matters.
     const QStringList mods = ProfileActiveModPackages(ProfileFolder);
     // A profile with mods is read every time: a mod updated since is then seen, and the cache keeps
     // a read of unchanged mods short.
-    if (mods.isEmpty() && Catalogue.Source.ActiveMods.isEmpty())
-        return result;
+    if (mods.isEmpty() && InUse.ActiveMods.isEmpty())
+        return read;
 
     TGameCatalogueRequest request;
     request.InstallFolder = install;
@@ -263,19 +269,28 @@ TProfileModsResult UseProfileMods(TCatalogue &Catalogue, const TProgramCatalogue
     if (!mods.isEmpty() && !Request.CachePath.isEmpty())
         RemoveOldModsCaches(Request.CachePath);
     TGameCatalogueReport report;
-    const std::optional<TGameDefinitions> defs = LoadGameCatalogue(request, report);
+    std::optional<TGameDefinitions> defs = LoadGameCatalogue(request, report);
     if (!Usable(defs)) {
-        result.Failure = ReadFailure(defs, report, install, Request);
-        result.SkippedNames = NewsOfRead(report, Catalogue.Source);
-        return result;
+        read.Result.Failure = ReadFailure(defs, report, install, Request);
+        read.Result.SkippedNames = NewsOfRead(report, InUse);
+        return read;
     }
-    TCatalogueSource source = SourceOfRead(install, report, Request);
-    source.ActiveMods = mods;
-    result.SkippedNames = NewsOfRead(report, Catalogue.Source);
-    UseGameDefinitions(source, Catalogue, *defs);
-    Catalogue.GameNameLines = GameShownNameLines(*OpenLocaleSources(install, report), *defs, Request.LanguageCode);
-    result.Replaced = true;
-    return result;
+    read.Source = SourceOfRead(install, report, Request);
+    read.Source.ActiveMods = mods;
+    read.Result.SkippedNames = NewsOfRead(report, InUse);
+    read.GameNameLines = GameShownNameLines(*OpenLocaleSources(install, report), *defs, Request.LanguageCode);
+    read.Definitions = std::move(defs);
+    return read;
+}
+
+TProfileModsResult UseProfileModsRead(TCatalogue &Catalogue, TProfileModsRead &&Read)
+{
+    if (!Read.Definitions)
+        return std::move(Read.Result);
+    UseGameDefinitions(Read.Source, Catalogue, *Read.Definitions);
+    Catalogue.GameNameLines = std::move(Read.GameNameLines);
+    Read.Result.Replaced = true;
+    return std::move(Read.Result);
 }
 
 } // namespace kvn

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace kvn {
 
@@ -49,6 +50,18 @@ struct TProfileModsResult {
 // so that loading the profile again reads no archive. The compiled data is left as it is.
 TProfileModsResult UseProfileMods(TCatalogue &Catalogue, const TProgramCatalogueRequest &Request,
                                   const QString &ProfileFolder);
+
+// The same in two halves, for a caller that reads on a worker: the reading, on any thread (InUse is
+// a copy of the catalogue's source), and the taking over of what it read, by the catalogue's owner.
+struct TProfileModsRead {
+    TProfileModsResult Result;
+    std::optional<TGameDefinitions> Definitions; // set: the lists to take over
+    TCatalogueSource Source;
+    QStringList GameNameLines;
+};
+TProfileModsRead ReadProfileMods(const TCatalogueSource &InUse, const TProgramCatalogueRequest &Request,
+                                 const QString &ProfileFolder);
+TProfileModsResult UseProfileModsRead(TCatalogue &Catalogue, TProfileModsRead &&Read);
 
 // The compiled data, as the program used it before it read games.
 void UseCompiledCatalogue(TCatalogue &Catalogue);

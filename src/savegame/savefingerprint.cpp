@@ -34,4 +34,10 @@ TSaveFingerprint TakeSaveFingerprint(const QString &Path)
     return print;
 }
 
+bool SaveStillMatches(const QString &Path, const TSaveFingerprint &Fingerprint)
+{
+    return Fingerprint.IsValid() && SaveSizeAndTime(Path).SameSizeAndTime(Fingerprint) &&
+           TakeSaveFingerprint(Path) == Fingerprint;
+}
+
 } // namespace kvn

@@ -29,5 +29,8 @@ TSaveFingerprint SaveSizeAndTime(const QString &Path);
 // Size, time and the hash of the bytes, read in slices; an invalid fingerprint when the file cannot
 // be read.
 TSaveFingerprint TakeSaveFingerprint(const QString &Path);
+// Path is still the file Fingerprint was taken of: size and time first (a quick-save of the game
+// nearly always changes them, and they cost no read), then the bytes. False for an invalid one.
+bool SaveStillMatches(const QString &Path, const TSaveFingerprint &Fingerprint);
 
 } // namespace kvn

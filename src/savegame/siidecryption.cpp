@@ -27,11 +27,19 @@ TSiiDecryptStatus TSiiDecrypter::DecryptSiiFile(const QString &FileName) const
     const QString program = DecrypterPath();
     if (!IsExistingFile(program))
         return TSiiDecryptStatus::StartFailed;
-
-    // The window keeps answering while the decrypter runs (events are served during the wait).
     const int exitCode =
-        ShellExecAndWaitExitCode(program, {QDir::toNativeSeparators(FileName)}, QString(), TShowMode::Hidden, true);
-    if (exitCode < 0 && IsSiiFileEncrypted(FileName) && !IsExistingFile(program))
+        ShellExecAndWaitExitCode(program, {QDir::toNativeSeparators(FileName)}, QString(), TShowMode::Hidden);
+    return StatusAfterRun(FileName, exitCode);
+}
+
+bool TSiiDecrypter::StartDecrypter(QProcess &Process, const QString &FileName) const
+{
+    return StartProgram(Process, DecrypterPath(), {QDir::toNativeSeparators(FileName)}, QString(), TShowMode::Hidden);
+}
+
+TSiiDecryptStatus TSiiDecrypter::StatusAfterRun(const QString &FileName, int ExitCode) const
+{
+    if (ExitCode < 0 && IsSiiFileEncrypted(FileName) && !IsExistingFile(DecrypterPath()))
         return TSiiDecryptStatus::StartFailed;
     // The decrypter's word is not taken for it: the file itself must be plain text now.
     return IsSiiFileEncrypted(FileName) ? TSiiDecryptStatus::NotDecoded : TSiiDecryptStatus::Converted;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+class QProcess;
+
 namespace kvn {
 
 inline constexpr const char *SiiDecrypterFileName = "SII_Decrypt.exe";
@@ -29,10 +31,15 @@ public:
     explicit TSiiDecrypter(QString ProgramFolder) : FProgramFolder(std::move(ProgramFolder)) {}
 
     QString DecrypterPath() const;
-    // Runs the decrypter on FileName when it is not plain text. While it runs, the caller's event
-    // loop keeps being served (the window answers). Whatever the decrypter says, the file itself
+    // Runs the decrypter on FileName when it is not plain text and waits for its end, blocking the
+    // calling thread (the command line, workers). Whatever the decrypter says, the file itself
     // decides: still not plain text afterwards is NotDecoded.
     TSiiDecryptStatus DecryptSiiFile(const QString &FileName) const;
+    // The same in two halves for the window, which follows Process through its signals: starts
+    // the decrypter on FileName (false when it is not there to start), and once it has ended (its
+    // exit code, -1 when it could not be started or crashed) tells what became of the file.
+    bool StartDecrypter(QProcess &Process, const QString &FileName) const;
+    TSiiDecryptStatus StatusAfterRun(const QString &FileName, int ExitCode) const;
     // The same without touching FileName: a file that is not plain text is copied into
     // ScratchFolder and the copy is decoded there. Readable names the file to read afterwards
     // (FileName itself when it was plain text already). Used wherever a file is only read, so

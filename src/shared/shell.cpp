@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
@@ -63,37 +61,36 @@ void Configure(QProcess &Process, const QString &FileName, const QStringList &Pa
 #endif
 }
 
-bool CanRunEventLoop()
+// Waits for the end of a started process, blocking the calling thread; returns its exit code, -1
+// after a crash. The window never waits here: it follows the program through its signals.
+int WaitForEnd(QProcess &Process)
 {
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-// Waits for the end of a started process; returns its exit code, -1 after a crash.
-int WaitForEnd(QProcess &Process, bool ProcessMessages)
-{
-    if (CanRunEventLoop() && Process.state() != QProcess::NotRunning) {
-        QEventLoop loop;
-        QObject::connect(&Process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&Process, &QProcess::errorOccurred, &loop, [&Process, &loop] {
-            if (Process.state() == QProcess::NotRunning)
-                loop.quit();
-        });
-        loop.exec(ProcessMessages ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    // Also reached when the application quits while we wait: the program (the decrypter rewriting
-    // a save) is let finish instead of being killed half-way.
     if (Process.state() != QProcess::NotRunning)
         Process.waitForFinished(-1);
-    if (Process.exitStatus() != QProcess::NormalExit)
-        return NotStarted;
-    return Process.exitCode();
+    return ProgramExitCode(Process);
 }
 
 } // namespace
 
+int ProgramExitCode(const QProcess &Process)
+{
+    if (Process.error() == QProcess::FailedToStart || Process.exitStatus() != QProcess::NormalExit)
+        return NotStarted;
+    return Process.exitCode();
+}
+
+bool StartProgram(QProcess &Process, const QString &FileName, const QStringList &Parameters, const QString &Folder,
+                  TShowMode ShowMode)
+{
+    if (!IsProgramFile(FileName))
+        return false;
+    Configure(Process, FileName, Parameters, Folder, ShowMode);
+    Process.start();
+    return true;
+}
+
 bool ShellExecAndWait(const QString &Verb, const QString &FileName, const QStringList &Parameters,
-                      const QString &Folder, TShowMode ShowMode, bool Wait, bool ProcessMessages)
+                      const QString &Folder, TShowMode ShowMode, bool Wait)
 {
     Q_UNUSED(Verb); // "open" and "explore" lead to the same default handler
     if (IsWebAddress(FileName))
@@ -115,12 +112,12 @@ bool ShellExecAndWait(const QString &Verb, const QString &FileName, const QStrin
     process.start();
     if (!process.waitForStarted(-1))
         return false;
-    WaitForEnd(process, ProcessMessages);
+    WaitForEnd(process);
     return true;
 }
 
 int ShellExecAndWaitExitCode(const QString &FileName, const QStringList &Parameters, const QString &Folder,
-                             TShowMode ShowMode, bool ProcessMessages)
+                             TShowMode ShowMode)
 {
     if (!IsProgramFile(FileName))
         return NotStarted;
@@ -129,7 +126,7 @@ int ShellExecAndWaitExitCode(const QString &FileName, const QStringList &Paramet
     process.start();
     if (!process.waitForStarted(-1))
         return NotStarted;
-    return WaitForEnd(process, ProcessMessages);
+    return WaitForEnd(process);
 }
 
 } // namespace kvn

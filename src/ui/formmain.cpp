@@ -6,6 +6,7 @@
 #include "ui/clickimage.h"
 #include "ui/dbinformation.h"
 #include "ui/layoutscale.h"
+#include "ui/loadsteps.h"
 #include "ui/optionsslide.h"
 #include "ui/programicons.h"
 #include "ui/programstate.h"
@@ -24,6 +25,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -151,11 +153,17 @@ TFormMain::TFormMain(TProgramState &State, TLoadSteps &LoadSteps, QWidget *Paren
 
 TFormMain::~TFormMain()
 {
-    // A load or a random search still running hands steps to this thread; let them finish
-    // before the widgets go (a search ends at its next pause once cancelled).
-    CancelRandomJob();
-    while (FLoadTask.isRunning() || FRandomJobThread.isRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Work still running is not waited for in an event loop: a search is dropped, the start-up
+    // read stops early, and the decrypter (it rewrites a save) and a worker are let finish. What
+    // they would have handed back is dropped with the window.
+    FRandomSearch.reset();
+    if (LoadingData())
+        FLoadSteps.StopLoading();
+    if (FDecrypter) {
+        FDecrypter->disconnect(this);
+        FDecrypter->waitForFinished(-1);
+    }
+    FWorker.waitForFinished();
     FormDestroy();
 }
 
@@ -163,8 +171,6 @@ void TFormMain::FormCreate()
 {
     setObjectName(QStringLiteral("FormMain"));
     FFormInitialised = false;
-    FLoadingData = false;
-    FGeneratingRandomCargo = false;
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -11,8 +11,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/messagedialogue.h"
 #include "ui/selectionlocks.h"
@@ -25,6 +27,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QProcess;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -45,6 +48,7 @@ class TWindowSlide;
 class TLayoutScaler;
 class TLoadSteps;
 struct TProfileLoadResult;
+struct TProfileLoadWork;
 class TProfileInfo;
 struct TProfileModsResult;
 class TTextFader;
@@ -82,9 +86,18 @@ public:
     int OpenWidth() const;
 
     bool FormInitialised() const { return FFormInitialised; }
-    bool LoadingData() const { return FLoadingData; }
-    bool GeneratingRandomCargo() const { return FGeneratingRandomCargo; }
-    bool WantClose() const { return FWantClose; }
+    // What the window is busy with. Long work runs away from the window's thread (the start-up
+    // reading, the reading of a save, the decrypter) and hands its result back; while it runs,
+    // whatever would change what it reads or shows is refused or waits: another load, a restore,
+    // "Save all jobs", a search, reading the game again, the save watch's question, and a close,
+    // which follows once the work has ended.
+    enum class TWork : std::uint8_t { Idle, StartUpLoad, ProfileLoad, SaveJobs, GameRead, RandomSearch, Question };
+    TWork Work() const { return FWork; }
+    bool IsIdle() const { return FWork == TWork::Idle; }
+    bool LoadingData() const { return FWork == TWork::StartUpLoad; }
+    bool GeneratingRandomCargo() const { return FWork == TWork::RandomSearch; }
+    // A close was asked for while the window was busy: it closes once the work has ended.
+    bool WantClose() const { return static_cast<bool>(FCloseWhenIdle); }
     int CollapsedWidth() const { return FCollapsedWidth; }
     // How many loading sequences have been started; tests see that a repaint starts none.
     int LoadCodeRuns() const { return FLoadCodeRuns; }
@@ -161,6 +174,8 @@ public:
 signals:
     // Emitted by the last step of the loading sequence, after its status is shown.
     void LoadingFinished();
+    // The window is idle again.
+    void WorkEnded();
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -246,15 +261,23 @@ public:
     void SetUrlOpener(TOpenUrlFunction Open) { FOpenUrl = std::move(Open); }
 
     bool IsProfileLoaded() const;
-    bool ProfileLoadRunning() const { return FProfileLoadRunning; }
-    // ComboBox1: loads the profile of the selected entry.
+    // A profile is being loaded: chosen, reloaded, before or after "Save all jobs", or after the
+    // game was read again.
+    bool ProfileLoadRunning() const
+    {
+        return FWork == TWork::ProfileLoad || FWork == TWork::SaveJobs || FWork == TWork::GameRead;
+    }
+    // ComboBox1: loads the profile of the selected entry. The load ends after the call returns;
+    // ProfileLoadFinished tells its outcome.
     void ComboBox1Change();
     // How long the closed profile list waits after the last step of the arrow keys before it
     // loads the profile it stopped on.
     static constexpr int kProfileSettleMs = 700;
     // A step through the closed profile list waits for the player to settle; Enter loads at once.
     bool ProfileStepPending() const;
-    void Reload();
+    // Loads the profile again (or searches the profiles again when none was chosen); Then runs once
+    // the profile load has ended (not after a search of the profiles). Nothing while busy.
+    void Reload(std::function<void()> Then = {});
     // The selection cascade; Sender is the country, city or company box of one side.
     void ComboBoxCountryChange(QComboBox *Sender, bool ForceChange);
     void ComboBoxCityChange(QComboBox *Sender, bool ForceChange);
@@ -308,8 +331,39 @@ private:
     TSelectionLocks FLocks;
     TAskFunction FAsk;
     TOpenUrlFunction FOpenUrl;
-    // From the first step of a profile load to its end, including the window's own steps.
-    bool FProfileLoadRunning = false;
+
+    // The window's work (see TWork). BeginWork and EndWork mark it; EndWork closes the window when
+    // that was asked for meanwhile.
+    void BeginWork(TWork Work);
+    void EndWork();
+    // Runs Work on the thread pool, then Then on this thread. Work is handed everything it needs by
+    // value and touches nothing of the window or of FState.
+    void RunOffThread(std::function<void()> Work, std::function<void()> Then);
+    TWork FWork = TWork::Idle;
+    QFuture<void> FWorker;
+    QMetaObject::Connection FCloseWhenIdle;
+
+    // A profile load in steps (formmainprofile.cpp): the window's part, keeping the save's
+    // original form and reading it on a worker, the decrypter followed through its signals, and
+    // the outcome shown. FAfterProfileLoad runs at its end.
+    struct TLockedSelection {
+        QComboBox *Box = nullptr;
+        QString Text;
+    };
+    // ComboBox1Change with Then run at the load's end; false (Then not kept) when no load started.
+    bool LoadChosenProfile(std::function<void()> Then);
+    // The steps after the window's part; Then takes over once the save has been read (or the load
+    // has ended before that).
+    using TLoadEnd = std::function<void(const std::shared_ptr<TProfileLoadWork> &Work)>;
+    void RunProfileLoadSteps(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then);
+    void RunDecrypter(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then);
+    // By value: the process's connections, which hold them, go here.
+    void DecrypterFinished(std::shared_ptr<TProfileLoadWork> Work, TLoadEnd Then);
+    void EndProfileLoad(const std::shared_ptr<TProfileLoadWork> &Work);
+    std::vector<TLockedSelection> FLockedAcrossLoad;
+    TFocusReturn FProfileLoadFocus;
+    std::function<void()> FAfterProfileLoad;
+    QProcess *FDecrypter = nullptr;
     // The outcome of "Save all jobs" is on show: the learner of the reload that follows must not
     // replace it with its count of road distances.
     bool FSaveOutcomeOnShow = false;
@@ -317,8 +371,6 @@ private:
     bool FProfileKeyStep = false;
     QTimer *FProfileSettle = nullptr;
     void ProfileSettled();
-    // A question of the window is open; the save watch must not stack a second one on it.
-    bool FAsking = false;
 
     // The job and history views, the owner-drawn lists and the options slide (formmainviews.cpp).
     void SetUpViews();
@@ -330,6 +382,16 @@ private:
     void SetUpOwnerDrawnLists();
     // "Delete selected" and "Delete all".
     void Button2Click(QObject *Sender);
+    // "Save all jobs" in steps (formmainjobs.cpp): whether the loaded save is still the file on
+    // disk and the write on a worker, the save read again in between when the game has
+    // quick-saved, and the outcome taken over into the lists; the profile is then loaded again.
+    struct TSaveJobsRun;
+    std::shared_ptr<TSaveJobsRun> FSaveJobs;
+    void SaveJobsAttempt();
+    void SaveJobsReadAgain();
+    void SaveJobsWrite();
+    void SaveJobsEnd();
+    void ShowSaveProgress(int Done, int Total, const QString &Status);
     // "Delete history", after asking.
     void Button9Click();
     // "Show options / history": slides the window open or closed.
@@ -340,15 +402,28 @@ private:
     TJobHistoryViewAdapter *FJobHistoryWindow = nullptr;
     TWindowSlide *FOptionsSlide = nullptr;
 
-    // The random job generator and its options (formmainrandom.cpp).
+    // The random job generator and its options (formmainrandom.cpp). The search takes one attempt
+    // per tick of FRandomStep, so the window answers between attempts without waiting inside them.
     void SetUpRandomiser();
     void Button8Click();
-    void RunRandomJobTask();
     void RandomJobStart();
-    std::unique_ptr<TJobListDataSummary> GenerateRandomJob();
+    void RandomSearchStep();
     void SelectRandomJob(const TJobListDataSummary &Job);
-    void RandomJobEnd();
+    void RandomJobEnd(bool Cancelled);
     void CancelRandomJob();
+    struct TRandomSearchRun {
+        TRandomSearchRun(const TRandomJobWorld &World, const TRandomiserOptions &Options, TRandomNumbers Random,
+                         const TRandomJobSelection &First)
+            : Generator(World, Options, std::move(Random)), Search(Generator, First)
+        {
+        }
+        TRandomJobGenerator Generator;
+        TRandomJobSearch Search;
+        int Pauses = 0;
+        bool CancelAsked = false; // "Cancel" or a close: the search ends at its next attempt
+    };
+    std::unique_ptr<TRandomSearchRun> FRandomSearch;
+    QTimer *FRandomStep = nullptr;
     // The job offers the departure branch has left once the queued jobs have taken theirs.
     int FreeJobOffers(const QString &Company, const QString &City) const;
     TRandomJobSelection RandomJobSelection() const;
@@ -367,9 +442,10 @@ private:
     void ReadGameAgain();
     // The progress of a read of the game on this thread, shown in the status line.
     std::function<void(TCatalogueStage, int, int)> PaintedCatalogueProgress();
+    // The same for a read on a worker.
+    std::function<void(TCatalogueStage, int, int)> QueuedCatalogueProgress();
     TRandomiserOptions FRandomiserOptions;
     TRandomNumbers FRandomNumbers;
-    QFuture<void> FRandomJobThread;
     bool FSettingsLoaded = false;
 
 public:
@@ -379,9 +455,10 @@ public:
     void SetRandomNumbers(TRandomNumbers Random) { FRandomNumbers = std::move(Random); }
 
 private:
-    // The loading sequence (formmainload.cpp).
-    void RunLoadSequence(bool ProfilesOnly);
-    void RunOnMainThread(const std::function<void()> &Step);
+    // The loading sequence (formmainload.cpp): steps on this thread, the reading between them on a
+    // worker.
+    void LoadStepReadCatalogue();
+    void LoadStepListProfiles();
     void LoadStepBegin();
     void LoadStepStatus(const QString &Key);
     void LoadStepPreparing();
@@ -391,7 +468,7 @@ private:
     // The caption and the names of the catalogue now in use.
     void ShowCatalogueInUse();
     void ShowCatalogueSource();
-    void LoadStepProfiles();
+    void LoadStepProfiles(bool Searched);
     void LoadStepEnd(bool ProfilesFound);
     void LoadSettings();
     void SaveSettings();
@@ -406,14 +483,9 @@ private:
 
     TProgramState &FState;
     TLoadSteps &FLoadSteps;
-    QFuture<void> FLoadTask;
     int FCollapsedWidth = 0;
     int FLoadCodeRuns = 0;
     bool FFormInitialised = false;
-    bool FLoadingData = false;
-    bool FGeneratingRandomCargo = false;
-    bool FCancelGenerateRandomCargo = false;
-    bool FWantClose = false;
     // What the catalogue could not read, told once when the load ends.
     QStringList FCatalogueNotesToShow;
 };

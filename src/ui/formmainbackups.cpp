@@ -39,8 +39,12 @@ void TFormMain::RefreshBackupList()
 void TFormMain::ComboBox11Change(int Index)
 {
     const TProfileInfo *profile = BackupsProfile();
-    if (!profile)
+    // A save being read or written, or a search drawing from it, is not replaced meanwhile.
+    if (!profile || !IsIdle()) {
+        const QSignalBlocker blocker(ComboBox11);
+        ComboBox11->setCurrentIndex(0);
         return;
+    }
     const auto confirm = [this](const QString &Text) {
         // Both questions destroy something; Enter must not answer them with Yes.
         return Ask(Text, FState.Texts.Text(TLangText::CaptionConfirmation), TMsgDlgType::mtConfirmation, mbYes | mbNo,

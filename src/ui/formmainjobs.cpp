@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace kvn {
 
@@ -102,7 +104,8 @@ void TFormMain::LayOutPreviewLines()
 
 void TFormMain::Button3Click()
 {
-    if (!IsProfileLoaded() || !Button3->isEnabled())
+    // The jobs being saved are the queued ones: the list waits for the save to end.
+    if (!IsProfileLoaded() || !Button3->isEnabled() || FWork == TWork::SaveJobs)
         return;
     const auto table = FState.Catalogue.Distances.Snapshot();
     TAssembledJob assembled =
@@ -146,42 +149,146 @@ bool TFormMain::ConfirmJobCanBeWritten(const TJobListDataSummary &Job)
                                     FState.Catalogue.Names.CityName(Job.DepartureCity()), offers, offers - free}));
 }
 
+struct TFormMain::TSaveJobsRun {
+    TQueuedJobsResult Result;
+    // The last write that ran, and the list's jobs it was given copies of.
+    std::shared_ptr<TQueuedJobsWrite> Write;
+    std::vector<TJobListDataSummary *> Attempted;
+    int Attempts = 0;
+};
+
+namespace {
+
+// What the steps of "Save all jobs" need of the program's state; Load only for its catalogue.
+struct TSaveJobsContext {
+    TSaveJobsContext(TProgramState &State, const QString &HistoryFolder,
+                     std::function<void(int, int, const QString &)> Progress)
+        : Decrypter(State.ProgramFolder), Load{State.Catalogue, Decrypter, nullptr, nullptr, true, &State.Texts}
+    {
+        Jobs.Session = &State.Session;
+        Jobs.Load = &Load;
+        Jobs.EstimatesFolder = State.Catalogue.Distances.UserFolder();
+        Jobs.Texts = &State.Texts;
+        Jobs.HistoryFolder = HistoryFolder;
+        Jobs.Progress = std::move(Progress);
+    }
+    TSiiDecrypter Decrypter;
+    TProfileLoadContext Load;
+    TQueuedJobsContext Jobs;
+};
+
+} // namespace
+
 void TFormMain::Button5Click()
 {
-    if (!FState.Session.IsProfileLoaded() || FState.JobList.Count() == 0 || FProfileLoadRunning)
+    // One piece of work at a time: not during a load, a search or another save.
+    if (!FState.Session.IsProfileLoaded() || FState.JobList.Count() == 0 || !IsIdle())
         return;
-    // The quick-save may have to be read again first, into the window's lists like any load.
-    TCountryListSink countrySink(*this, FState.Catalogue.Names);
-    TCargoListSink cargoSink(ComboBox8, &FState.Catalogue.Names);
-    const TSiiDecrypter decrypter(FState.ProgramFolder);
-    TProfileLoadContext load{FState.Catalogue, decrypter, &countrySink, &cargoSink, true, &FState.Texts};
-    TQueuedJobsContext context;
-    context.Session = &FState.Session;
-    context.Load = &load;
-    context.EstimatesFolder = FState.Catalogue.Distances.UserFolder();
-    context.Texts = &FState.Texts;
-    context.HistoryFolder = UserFilesFolder();
-    context.Progress = [this](int Done, int Total, const QString &Status) {
-        ProgressBar1->setRange(0, std::max(Total, 1));
-        ProgressBar1->setValue(Done);
-        if (!Status.isEmpty())
-            SetTextFader(Status, false);
-        ProgressBar1->repaint();
-    };
     Button5->setEnabled(false);
-    // Reading the save again may wait for the decrypter while the window answers: no other load,
-    // no save watch question and no close meanwhile.
-    FProfileLoadRunning = true;
+    BeginWork(TWork::SaveJobs);
+    FSaveJobs = std::make_shared<TSaveJobsRun>();
+    FSaveJobs->Result.Jobs = FState.JobList.Count();
+    SaveJobsAttempt();
+}
+
+void TFormMain::ShowSaveProgress(int Done, int Total, const QString &Status)
+{
+    ProgressBar1->setRange(0, std::max(Total, 1));
+    ProgressBar1->setValue(Done);
+    if (!Status.isEmpty())
+        SetTextFader(Status, false);
+}
+
+void TFormMain::SaveJobsAttempt()
+{
+    if (FSaveJobs->Attempts++ == kQueuedJobsSaveAttempts) {
+        SaveJobsEnd();
+        return;
+    }
+    // Whether the game has quick-saved since the load: the whole file is compared, on a worker.
+    const QString game = FState.Session.CurrentProfile()->GameFilePath();
+    const TSaveFingerprint loaded = FState.Session.LoadedQuickSave();
+    auto changed = std::make_shared<bool>(false);
+    RunOffThread([game, loaded, changed] { *changed = QuickSaveChangedSinceLoad(game, loaded); },
+                 [this, changed] {
+                     if (*changed)
+                         SaveJobsReadAgain();
+                     else
+                         SaveJobsWrite();
+                 });
+}
+
+void TFormMain::SaveJobsReadAgain()
+{
+    // The game quick-saved after the load: the jobs go into that newer save, never the lines read
+    // before it over it. The save is read into the window's lists like any load.
+    FSaveJobs->Result.Reloaded = true;
+    TProfileSession &session = FState.Session;
+    const TSiiDecrypter decrypter(FState.ProgramFolder);
+    const TProfileLoadContext context{FState.Catalogue, decrypter, nullptr, nullptr, true, &FState.Texts};
+    auto work = std::make_shared<TProfileLoadWork>(session.BeginLoad(session.CurrentProfileComboIndex(), context));
+    RunProfileLoadSteps(work, [this](const std::shared_ptr<TProfileLoadWork> &Work) {
+        TCountryListSink countrySink(*this, FState.Catalogue.Names);
+        TCargoListSink cargoSink(ComboBox8, &FState.Catalogue.Names);
+        const TSiiDecrypter decrypter(FState.ProgramFolder);
+        TProfileLoadContext context{FState.Catalogue, decrypter, &countrySink, &cargoSink, true, &FState.Texts};
+        const TProfileLoadResult load = FState.Session.FinishLoad(std::move(*Work), context);
+        TQueuedJobsResult &result = FSaveJobs->Result;
+        if (!load.OriginalBackup.isEmpty())
+            result.OriginalBackup = load.OriginalBackup;
+        if (!load.Loaded()) {
+            result.ReloadFailed = true;
+            result.Error = load.StatusText;
+            FSaveJobs->Attempted.clear();
+            SaveJobsEnd();
+            return;
+        }
+        SaveJobsWrite();
+    });
+}
+
+void TFormMain::SaveJobsWrite()
+{
+    const TSaveJobsContext context(FState, UserFilesFolder(), {});
+    auto write = std::make_shared<TQueuedJobsWrite>(BeginJobsWrite(FState.JobList, context.Jobs, FSaveJobs->Attempted));
+    if (write->Jobs.empty()) {
+        SaveJobsEnd();
+        return;
+    }
+    // The writer's steps come to the status line in the order they were sent.
+    write->Progress = [this](int Done, int Total, const QString &Status) {
+        QMetaObject::invokeMethod(
+            this, [this, Done, Total, Status] { ShowSaveProgress(Done, Total, Status); }, Qt::QueuedConnection);
+    };
+    RunOffThread([write] { WriteQueuedJobs(*write); },
+                 [this, write] {
+                     FSaveJobs->Write = write;
+                     if (write->Saved.SaveChangedOnDisk)
+                         SaveJobsAttempt(); // the lines are stale: the save is read again
+                     else
+                         SaveJobsEnd();
+                 });
+}
+
+void TFormMain::SaveJobsEnd()
+{
+    const std::shared_ptr<TSaveJobsRun> run = std::exchange(FSaveJobs, nullptr);
+    const TSaveJobsContext context(FState, UserFilesFolder(), [this](int Done, int Total, const QString &Status) {
+        ShowSaveProgress(Done, Total, Status);
+    });
     const TQueuedJobsResult result =
-        SaveQueuedJobs(FState.JobList, context, JobListWindow(), &FState.JobHistory, JobHistoryWindow());
-    FProfileLoadRunning = false;
-    // The save on disk is what counts now, whatever was written: read it again.
-    Reload();
-    SetTextFader(result.StatusText, true);
-    FSaveOutcomeOnShow = true;
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    Button5->setEnabled(FState.JobList.Count() > 0);
+        EndSaveQueuedJobs(FState.JobList, context.Jobs, std::move(run->Result), run->Write.get(), run->Attempted,
+                          JobListWindow(), &FState.JobHistory, JobHistoryWindow());
+    EndWork();
+    // The save on disk is what counts now, whatever was written: read it again, then tell how the
+    // save went.
+    Reload([this, status = result.StatusText] {
+        SetTextFader(status, true);
+        FSaveOutcomeOnShow = true;
+        ProgressBar1->setRange(0, 100);
+        ProgressBar1->setValue(0);
+        Button5->setEnabled(FState.JobList.Count() > 0);
+    });
 }
 
 } // namespace kvn

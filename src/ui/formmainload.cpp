@@ -23,55 +23,76 @@ namespace kvn {
 
 void TFormMain::LoadCode(bool ProfilesOnly)
 {
-    // One sequence at a time: a second one would rebuild the lists the first is filling. The
-    // sequence ends with its last step, which clears the flag; its task may take a moment longer
-    // to return, and a reload asked for in that moment must not be lost.
-    if (FLoadingData)
+    // One piece of work at a time: a sequence would rebuild the lists another load is filling.
+    if (!IsIdle())
         return;
-    // Loading counts from here, not from the first step, so that a close arriving before the
-    // task has reached the main thread is refused as well.
-    FLoadingData = true;
+    BeginWork(TWork::StartUpLoad);
     ++FLoadCodeRuns;
-    FLoadTask =
-        QtConcurrent::run(QThreadPool::globalInstance(), [this, ProfilesOnly] { RunLoadSequence(ProfilesOnly); });
-}
-
-void TFormMain::RunOnMainThread(const std::function<void()> &Step)
-{
-    QMetaObject::invokeMethod(
-        this, [&Step] { Step(); }, Qt::BlockingQueuedConnection);
-}
-
-void TFormMain::RunLoadSequence(bool ProfilesOnly)
-{
-    RunOnMainThread([this] { LoadStepBegin(); });
-    if (!ProfilesOnly) {
-        RunOnMainThread([this] { LoadStepPreparing(); });
-        RunOnMainThread([this] { LoadStepStatus(QStringLiteral("status-loading-city-data")); });
-        FLoadSteps.LoadDistances();
-        RunOnMainThread([this] { LoadStepStatus(QStringLiteral("status-loading-trailer-data")); });
-        // Reading a game's archives takes a while: the count goes to the status line without
-        // waiting for the window, in the order it was sent.
-        // A game has thousands of definition files: a new text for every whole percent is enough.
-        FLoadSteps.LoadCatalogue([this, shown = std::pair(-1, -1)](TCatalogueStage Stage, int Done, int Total) mutable {
-            const std::pair now(int(Stage), Total > 0 ? int(qint64(Done) * 100 / Total) : 0);
-            if (now == shown && Done != Total)
-                return;
-            shown = now;
-            QMetaObject::invokeMethod(
-                this, [this, Stage, Done, Total] { LoadStepCatalogueProgress(Stage, Done, Total); },
-                Qt::QueuedConnection);
-        });
-        RunOnMainThread([this] { LoadStepCatalogueLoaded(); });
+    LoadStepBegin();
+    if (ProfilesOnly) {
+        LoadStepListProfiles();
+        return;
     }
-    RunOnMainThread([this] { LoadStepProfiles(); });
-    const bool profilesFound = FLoadSteps.ProfileCount() > 0;
-    RunOnMainThread([this, profilesFound] { LoadStepEnd(profilesFound); });
+    LoadStepPreparing();
+    LoadStepStatus(QStringLiteral("status-loading-city-data"));
+    RunOffThread([this] { FLoadSteps.LoadDistances(); },
+                 [this] {
+                     LoadStepStatus(QStringLiteral("status-loading-trailer-data"));
+                     LoadStepReadCatalogue();
+                 });
+}
+
+void TFormMain::BeginWork(TWork Work)
+{
+    FWork = Work;
+}
+
+void TFormMain::EndWork()
+{
+    FWork = TWork::Idle;
+    emit WorkEnded();
+}
+
+void TFormMain::RunOffThread(std::function<void()> Work, std::function<void()> Then)
+{
+    // The result comes back as an event of this thread; the destructor waits for the worker, so
+    // the window is there to post to, and a hand-over still queued when it goes is dropped.
+    FWorker = QtConcurrent::run(QThreadPool::globalInstance(), [this, Work = std::move(Work), Then = std::move(Then)] {
+        Work();
+        QMetaObject::invokeMethod(this, Then, Qt::QueuedConnection);
+    });
+}
+
+void TFormMain::LoadStepReadCatalogue()
+{
+    RunOffThread(
+        [this] {
+            // Reading a game's archives takes a while: the count goes to the status line as it comes.
+            FLoadSteps.LoadCatalogue(QueuedCatalogueProgress());
+        },
+        [this] {
+            LoadStepCatalogueLoaded();
+            LoadStepListProfiles();
+        });
+}
+
+void TFormMain::LoadStepListProfiles()
+{
+    SetTextFader(MainText(QStringLiteral("status-loading-user-profiles")), true);
+    // The search frees the profiles a loaded profile points into; nothing of this thread may look
+    // at them meanwhile (the profile list holds only its "loading" line).
+    StopSaveWatch();
+    StopUnknownDistancesLearner();
+    auto searched = std::make_shared<bool>(false);
+    RunOffThread([this, searched] { *searched = FLoadSteps.ListProfiles(); },
+                 [this, searched] {
+                     LoadStepProfiles(*searched);
+                     LoadStepEnd(FLoadSteps.ProfileCount() > 0);
+                 });
 }
 
 void TFormMain::LoadStepBegin()
 {
-    FLoadingData = true;
     FLoadingFocus = DisableKeepingFocus(ComboBox1);
     ComboBox1->clear();
     ComboBox1->addItem(MainText(QStringLiteral("status-loading-user-profiles")));
@@ -105,6 +126,20 @@ void TFormMain::LoadStepCatalogueLoaded()
                                                      {FState.Catalogue.Source.SkippedNames.join(QStringLiteral(", "))});
 }
 
+std::function<void(TCatalogueStage, int, int)> TFormMain::QueuedCatalogueProgress()
+{
+    // Sent from a worker, shown in the order it was sent. A game has thousands of definition
+    // files: a new text for every whole percent is enough.
+    return [this, shown = std::pair(-1, -1)](TCatalogueStage Stage, int Done, int Total) mutable {
+        const std::pair now(int(Stage), Total > 0 ? int(qint64(Done) * 100 / Total) : 0);
+        if (now == shown && Done != Total)
+            return;
+        shown = now;
+        QMetaObject::invokeMethod(
+            this, [this, Stage, Done, Total] { LoadStepCatalogueProgress(Stage, Done, Total); }, Qt::QueuedConnection);
+    };
+}
+
 std::function<void(TCatalogueStage, int, int)> TFormMain::PaintedCatalogueProgress()
 {
     // A game has thousands of definition files: the window is painted a few times a second.
@@ -116,39 +151,45 @@ std::function<void(TCatalogueStage, int, int)> TFormMain::PaintedCatalogueProgre
             return;
         sinceRepaint->restart();
         LoadStepCatalogueProgress(Stage, Done, Total);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The read runs on this thread: the status line is painted at once, without an event loop.
+        TextFader1->repaint();
+        ProgressBar1->repaint();
     };
 }
 
 void TFormMain::ReadGameAgain()
 {
-    // Like a profile load: on this thread, the window painting its progress, the player's input held.
-    FProfileLoadRunning = true;
+    // Like a profile load: the window painting its progress, the player's input held.
+    BeginWork(TWork::GameRead);
     const TFocusReturn focus = DisableKeepingFocus(ComboBox1);
     StopSaveWatch();
     FLoadSteps.LoadCatalogue(PaintedCatalogueProgress());
     LoadStepCatalogueLoaded();
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    FProfileLoadRunning = false;
+    EndWork();
     EnableReturningFocus(ComboBox1, focus);
 
     // The loaded profile is read again with the new lists; its notes follow those of the read.
     const QStringList notes = FCatalogueNotesToShow;
     FCatalogueNotesToShow.clear();
-    if (IsProfileLoaded() && !FWantClose)
-        Reload();
-    else if (IsProfileLoaded())
+    const auto showNotes = [this, notes] {
+        const TCatalogueSource &source = FState.Catalogue.Source;
+        TextFader1->AddLine(TTextFader::EscapeLine(
+            FState.Texts.Format(TLangText::StatusCatalogueInUse,
+                                {FState.Texts.Text(source.FromGame() ? TLangText::CaptionCatalogueGame
+                                                                     : TLangText::CaptionCatalogueCompiled),
+                                 source.GameVersion})));
+        for (const QString &note : notes)
+            TextFader1->AddLine(TTextFader::EscapeLine(note));
+    };
+    if (IsProfileLoaded() && !WantClose()) {
+        Reload(showNotes);
+        return;
+    }
+    if (IsProfileLoaded())
         StartSaveWatch();
-    const TCatalogueSource &source = FState.Catalogue.Source;
-    TextFader1->AddLine(TTextFader::EscapeLine(FState.Texts.Format(
-        TLangText::StatusCatalogueInUse,
-        {FState.Texts.Text(source.FromGame() ? TLangText::CaptionCatalogueGame : TLangText::CaptionCatalogueCompiled),
-         source.GameVersion})));
-    for (const QString &note : notes)
-        TextFader1->AddLine(TTextFader::EscapeLine(note));
-    if (FWantClose)
-        Timer1->start();
+    showNotes();
 }
 
 void TFormMain::ShowCatalogueInUse()
@@ -176,11 +217,9 @@ void TFormMain::LoadStepPreparing()
     ProgressBar1->setRange(0, 0); // busy, no known end
 }
 
-void TFormMain::LoadStepProfiles()
+void TFormMain::LoadStepProfiles(bool Searched)
 {
-    SetTextFader(MainText(QStringLiteral("status-loading-user-profiles")), true);
     ComboBox1->clear();
-    const bool searched = FLoadSteps.ListProfiles();
     const QStringList captions = FLoadSteps.ProfileCaptions();
     ComboBox1->addItems(captions);
     if (!captions.isEmpty()) {
@@ -193,7 +232,7 @@ void TFormMain::LoadStepProfiles()
         SetItemPointer(ComboBox1, k + 1, kProfileInfoRole, profiles.At(k));
     // The search forgot the profile the backups belonged to.
     RefreshBackupList();
-    if (!searched)
+    if (!Searched)
         return; // without a profiles folder the count keeps its text
     if (captions.isEmpty())
         Label1->setText(MainText(QStringLiteral("label-no-profile-loaded")));
@@ -219,11 +258,7 @@ void TFormMain::LoadStepEnd(bool ProfilesFound)
     for (const QString &note : std::as_const(FCatalogueNotesToShow))
         TextFader1->AddLine(TTextFader::EscapeLine(note));
     FCatalogueNotesToShow.clear();
-    FLoadingData = false;
-    if (FWantClose)
-        Timer1->start();
-    else
-        Timer1->stop();
+    EndWork();
     EnableReturningFocus(ComboBox1, FLoadingFocus);
     emit LoadingFinished();
 }
@@ -236,21 +271,27 @@ void TFormMain::StopUnknownDistancesLearner()
 void TFormMain::closeEvent(QCloseEvent *Event)
 {
     StopUnknownDistancesLearner();
-    // A profile load may be waiting for the decrypter while the window answers.
-    FWantClose = FLoadingData || FGeneratingRandomCargo || FProfileLoadRunning;
-    if (FLoadingData)
-        FLoadSteps.StopLoading();
-    if (FGeneratingRandomCargo)
-        FCancelGenerateRandomCargo = true;
-    if (FWantClose)
-        Event->ignore();
-    else
+    if (IsIdle()) {
         Event->accept();
+        return;
+    }
+    // Work under way is let end, sooner where it can: the start-up read stops early, a search at
+    // its next attempt; a save being read or written and the decrypter rewriting one are not cut
+    // off. The window closes once it is idle again.
+    if (LoadingData())
+        FLoadSteps.StopLoading();
+    if (GeneratingRandomCargo())
+        CancelRandomJob();
+    if (!FCloseWhenIdle)
+        FCloseWhenIdle = connect(this, &TFormMain::WorkEnded, Timer1, qOverload<>(&QTimer::start));
+    Event->ignore();
 }
 
 void TFormMain::Timer1Timer()
 {
     Timer1->stop();
+    disconnect(FCloseWhenIdle);
+    FCloseWhenIdle = {};
     close();
 }
 

@@ -69,7 +69,7 @@ void TFormMain::ToggleLock(TClickImage *Image)
     ShowLockPictures();
     for (int lock : follow)
         SyncLockedComboBox(ComboBoxNumber(TSelectionLocks::ComboBoxNumber(lock)), lock);
-    if (!FGeneratingRandomCargo)
+    if (!GeneratingRandomCargo())
         Button8->setEnabled(!AllComboBoxesDisabled(-1, -1));
 }
 

@@ -9,6 +9,7 @@
 #include "savegame/companies.h"
 #include "savegame/profilesession.h"
 #include "savegame/siidecryption.h"
+#include "shared/shell.h"
 #include "shared/strings.h"
 #include "ui/dbinformation.h"
 #include "ui/formmain.h"
@@ -27,6 +28,7 @@
 #include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -43,62 +45,122 @@ const QString kLoadingProfileText = QStringLiteral("Loading profile data ... ple
 // The help document: the player's guide that comes beside the program.
 const QString kHelpDocumentName = QStringLiteral("help.html");
 
-// What a locked selection held before a profile load refilled its list.
-struct TLockedSelection {
-    QComboBox *Box = nullptr;
-    QString Text;
-};
-
 } // namespace
 
 void TFormMain::ComboBox1Change()
 {
+    LoadChosenProfile({});
+}
+
+bool TFormMain::LoadChosenProfile(std::function<void()> Then)
+{
     TProfileSession &session = FState.Session;
-    // A random search draws from the loaded profile until it ends.
-    if (FProfileLoadRunning || session.IsProfileLoadRunning() || FLoadingData || FGeneratingRandomCargo)
-        return;
+    // One piece of work at a time; a random search draws from the loaded profile until it ends.
+    if (!IsIdle() || session.IsProfileLoadRunning())
+        return false;
     if (ComboBox1->currentIndex() <= 0 && FState.JobList.Count() > 0) {
         // "Select a profile" is no profile to compose jobs for: it never lets the queued jobs go.
         const QSignalBlocker blocker(ComboBox1);
         const int entry = ProfileEntry(BackupsProfile());
         ComboBox1->setCurrentIndex(entry > 0 ? entry : 0);
-        return;
+        return false;
     }
     if (!ConfirmProfileChange())
-        return;
-    FProfileLoadRunning = true;
+        return false;
+    BeginWork(TWork::ProfileLoad);
+    FAfterProfileLoad = std::move(Then);
 
     // A locked selection keeps its value across a load where the new save offers it too.
-    std::vector<TLockedSelection> locked;
+    FLockedAcrossLoad.clear();
     for (int lock = 0; lock < TSelectionLocks::kLockCount; ++lock) {
         QComboBox *box = ComboBoxNumber(TSelectionLocks::ComboBoxNumber(lock));
         if (FLocks.Closed(lock) && box->currentIndex() >= 0)
-            locked.push_back({box, box->currentText()});
+            FLockedAcrossLoad.push_back({box, box->currentText()});
     }
 
     StopSaveWatch();
     ProgressBar1->setRange(0, 0);
     Label3->setText(kLoadingProfileText);
     SetTextFader(kLoadingProfileText, true);
-    const TFocusReturn focus = DisableKeepingFocus(ComboBox1);
+    FProfileLoadFocus = DisableKeepingFocus(ComboBox1);
     Button3->setEnabled(false);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+    const TSiiDecrypter decrypter(FState.ProgramFolder);
+    TProfileLoadContext context{FState.Catalogue, decrypter, nullptr, nullptr, true, &FState.Texts};
+    // A profile with mods has the game read again with them, on the worker that reads the save;
+    // its progress comes to the status line.
+    TProgramCatalogueRequest modsRead = FLoadSteps.CatalogueRequest();
+    modsRead.Progress = QueuedCatalogueProgress();
+    context.GameRead = &modsRead;
+    // Every profile entry carries its profile; the session counts entries the same way.
+    auto work = std::make_shared<TProfileLoadWork>(session.BeginLoad(ComboBox1->currentIndex(), context));
+    RunProfileLoadSteps(work, [this](const std::shared_ptr<TProfileLoadWork> &Work) { EndProfileLoad(Work); });
+    return true;
+}
+
+void TFormMain::RunProfileLoadSteps(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then)
+{
+    if (Work->Ended) {
+        Then(Work);
+    } else if (Work->NeedsDecrypter) {
+        // The bytes the game wrote are kept before the decrypter turns the save into text.
+        RunOffThread([Work] { KeepOriginalSaveForm(*Work); },
+                     [this, Work, Then = std::move(Then)]() mutable {
+                         if (Work->Ended)
+                             Then(Work);
+                         else
+                             RunDecrypter(Work, std::move(Then));
+                     });
+    } else {
+        RunOffThread([Work] { ReadQuickSave(*Work); }, [Work, Then = std::move(Then)] { Then(Work); });
+    }
+}
+
+void TFormMain::RunDecrypter(const std::shared_ptr<TProfileLoadWork> &Work, TLoadEnd Then)
+{
+    // The decrypter rewrites the save in place; the window goes on answering and hears of its end
+    // through the process's signals.
+    delete FDecrypter;
+    FDecrypter = new QProcess(this);
+    connect(FDecrypter, &QProcess::finished, this, [this, Work, Then] { DecrypterFinished(Work, Then); });
+    connect(FDecrypter, &QProcess::errorOccurred, this, [this, Work, Then](QProcess::ProcessError Error) {
+        if (Error == QProcess::FailedToStart)
+            DecrypterFinished(Work, Then);
+    });
+    if (!TSiiDecrypter(FState.ProgramFolder).StartDecrypter(*FDecrypter, Work->Game))
+        DecrypterFinished(Work, Then);
+}
+
+void TFormMain::DecrypterFinished(std::shared_ptr<TProfileLoadWork> Work, TLoadEnd Then)
+{
+    int exitCode = -1;
+    if (FDecrypter) {
+        FDecrypter->disconnect(this);
+        exitCode = ProgramExitCode(*FDecrypter);
+        FDecrypter->deleteLater();
+        FDecrypter = nullptr;
+    }
+    const TSiiDecryptStatus status = TSiiDecrypter(FState.ProgramFolder).StatusAfterRun(Work->Game, exitCode);
+    RunOffThread(
+        [Work, status] {
+            DecrypterEnded(*Work, status);
+            ReadQuickSave(*Work);
+        },
+        [Work, Then] { Then(Work); });
+}
+
+void TFormMain::EndProfileLoad(const std::shared_ptr<TProfileLoadWork> &Work)
+{
+    TProfileSession &session = FState.Session;
     TCountryListSink countrySink(*this, FState.Catalogue.Names);
     TCargoListSink cargoSink(ComboBox8, &FState.Catalogue.Names);
     const TSiiDecrypter decrypter(FState.ProgramFolder);
     TProfileLoadContext context{FState.Catalogue, decrypter, &countrySink, &cargoSink, true, &FState.Texts};
-    // A profile with mods has the game read again with them; the window keeps painting meanwhile.
-    TProgramCatalogueRequest modsRead = FLoadSteps.CatalogueRequest();
-    modsRead.Progress = PaintedCatalogueProgress();
-    context.GameRead = &modsRead;
-    // Every profile entry carries its profile; the session counts entries the same way.
-    const TProfileLoadResult result = session.LoadProfile(ComboBox1->currentIndex(), context);
+    const TProfileLoadResult result = session.FinishLoad(std::move(*Work), context);
     if (result.Mods.Replaced)
         ShowCatalogueInUse();
 
     const bool loaded = session.IsProfileLoaded();
-    FProfileLoadRunning = false;
     if (loaded) {
         const QString path = session.CurrentProfile()->QuickSavePath();
         Label3->setText(
@@ -110,16 +172,15 @@ void TFormMain::ComboBox1Change()
     }
     // Also after a refused save: its backups are offered, so that one can be put in its place.
     RefreshBackupList();
-    EnableReturningFocus(ComboBox1, focus);
+    EnableReturningFocus(ComboBox1, FProfileLoadFocus);
     Button4->setEnabled(loaded);
-    if (!FGeneratingRandomCargo)
-        Button8->setEnabled(loaded);
+    Button8->setEnabled(loaded);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
 
     if (loaded) {
         RunProfilePreselection();
-        for (const TLockedSelection &keep : locked) {
+        for (const TLockedSelection &keep : std::as_const(FLockedAcrossLoad)) {
             const int index = keep.Box->findText(keep.Text);
             if (index < 0)
                 continue;
@@ -137,6 +198,7 @@ void TFormMain::ComboBox1Change()
         for (int lock = 0; lock < TSelectionLocks::kLockCount; ++lock)
             ComboBoxNumber(TSelectionLocks::ComboBoxNumber(lock))->setEnabled(!FLocks.Closed(lock));
     }
+    FLockedAcrossLoad.clear();
     // The jobs waited across the load: what the save now loaded cannot take is marked, and after a
     // failed load no mark of the previous save stays.
     CheckQueuedJobs(FState.JobList, session, FState.Catalogue, FState.Texts);
@@ -145,10 +207,10 @@ void TFormMain::ComboBox1Change()
     ShowProfileModsNotes(result.Mods);
     UpdateAddJobButton();
     AssembleJobPreview();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    EndWork();
+    if (const std::function<void()> then = std::exchange(FAfterProfileLoad, {}))
+        then();
     emit ProfileLoadFinished(loaded);
-    if (FWantClose && !FLoadingData && !FGeneratingRandomCargo)
-        Timer1->start();
 }
 
 bool TFormMain::ProfileStepPending() const
@@ -362,9 +424,9 @@ void TFormMain::ShowLearnerOutcome(const TLearnerOutcome &Outcome)
     }
 }
 
-void TFormMain::Reload()
+void TFormMain::Reload(std::function<void()> Then)
 {
-    if (FProfileLoadRunning || FLoadingData || FGeneratingRandomCargo)
+    if (!IsIdle())
         return;
     FSaveOutcomeOnShow = false;
     ClearAllComboBoxes();
@@ -376,10 +438,13 @@ void TFormMain::Reload()
             const QSignalBlocker blocker(ComboBox1);
             ComboBox1->setCurrentIndex(entry);
         }
-        ComboBox1Change();
+        if (LoadChosenProfile(Then))
+            return;
     } else {
         LoadCode(true);
     }
+    if (Then)
+        Then();
 }
 
 int TFormMain::ProfileEntry(const TProfileInfo *Profile) const
@@ -438,9 +503,9 @@ void TFormMain::Timer2Timer()
 {
     if (!IsProfileLoaded() || !FSaveWatchOn)
         return;
-    // A reload in the middle of a load or a random search would pull the lists from under them:
-    // asked once that has ended.
-    if (FProfileLoadRunning || FGeneratingRandomCargo || FAsking) {
+    // A reload in the middle of a load or a random search would pull the lists from under them,
+    // and a second question must not stack on one that is open: asked once that has ended.
+    if (!IsIdle()) {
         if (Timer2->isSingleShot())
             Timer2->start();
         return;

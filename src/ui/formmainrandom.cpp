@@ -4,7 +4,6 @@
 #include "jobs/gamefoldersetting.h"
 #include "lang/languages.h"
 #include "savegame/companies.h"
-#include "ui/delay.h"
 #include "ui/formmain.h"
 #include "ui/itemroles.h"
 #include "ui/programstate.h"
@@ -20,14 +19,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 namespace kvn {
 
 namespace {
 
-// Each attempt of the search waits this long while the window answers, so "Cancel" is heard.
+// The search pauses this long before each attempt while the window answers, so "Cancel" is heard.
 constexpr int kRandomAttemptPauseMs = 25;
 // After this many attempts (about three seconds) the status line says that nothing was found
 // yet, so that a search under limits nothing meets does not look like a window that hangs.
@@ -73,6 +71,11 @@ void TFormMain::SetUpRandomiser()
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { Edit1Change(SpinEdit1); });
     connect(Edit3, &QLineEdit::editingFinished, this, &TFormMain::GameFolderEdited);
     connect(Button11, &QPushButton::clicked, this, &TFormMain::Button11Click);
+    FRandomStep = new QTimer(this);
+    FRandomStep->setObjectName(QStringLiteral("RandomStep"));
+    FRandomStep->setSingleShot(true);
+    FRandomStep->setInterval(kRandomAttemptPauseMs);
+    connect(FRandomStep, &QTimer::timeout, this, &TFormMain::RandomSearchStep);
     SetOptionsEnabled(true);
 }
 
@@ -110,7 +113,7 @@ void TFormMain::LoadSettings()
     FState.PlayerGameFolder = ReadPlayerGameFolder(SettingsFolder());
     Edit3->setText(QDir::toNativeSeparators(FState.PlayerGameFolder));
     FSettingsLoaded = true;
-    SetOptionsEnabled(!FGeneratingRandomCargo);
+    SetOptionsEnabled(!GeneratingRandomCargo());
 }
 
 TRandomiserSettings TFormMain::RandomiserSettingsShown() const
@@ -167,9 +170,9 @@ void TFormMain::GameFolderEdited()
     const QString folder = QDir::fromNativeSeparators(Edit3->text()).trimmed();
     if (folder == FState.PlayerGameFolder.trimmed())
         return;
-    // While the start-up load or a profile load runs, the folder is kept for the next start: the
-    // lists they fill must not change under them.
-    if (FLoadingData || FProfileLoadRunning || FGeneratingRandomCargo)
+    // While the start-up load, a profile load, a save or a search runs, the folder is kept for the
+    // next start: the lists they fill or read must not change under them.
+    if (!IsIdle())
         return;
     FState.PlayerGameFolder = folder;
     ReadGameAgain();
@@ -188,7 +191,7 @@ void TFormMain::SetOptionsEnabled(bool On)
 void TFormMain::CheckBox1Click(QCheckBox *Sender)
 {
     const bool checked = Sender->isChecked();
-    if (Sender == CheckBox4 && checked && !FLoadingData && !EnsureDestinationUnlocked()) {
+    if (Sender == CheckBox4 && checked && !LoadingData() && !EnsureDestinationUnlocked()) {
         CheckBox4->setChecked(false); // runs this handler again for the unchecked box
         return;
     }
@@ -208,7 +211,7 @@ void TFormMain::CheckBox1Click(QCheckBox *Sender)
         o.AdrActive = checked;
     }
     // The edits follow their boxes (and the minimum distance the longest-tour box).
-    SetOptionsEnabled(!FGeneratingRandomCargo);
+    SetOptionsEnabled(!GeneratingRandomCargo());
 }
 
 void TFormMain::Edit1Change(QObject *Sender)
@@ -231,37 +234,30 @@ void TFormMain::Edit1Change(QObject *Sender)
 
 void TFormMain::Button8Click()
 {
-    if (FGeneratingRandomCargo) {
+    if (GeneratingRandomCargo()) {
         CancelRandomJob();
         return;
     }
+    // The search draws from the loaded profile: not while it is being loaded or saved into.
+    if (!IsIdle())
+        return;
     if (RandomJobSelection().AllLocked())
         return;
     if (FRandomiserOptions.GetMaxPossibleTour)
         EnsureDestinationUnlocked(); // the search starts whatever the answer
-    // Searching counts from the click, so that a close or a second click before the first step
-    // has reached this thread is handled as during the search.
-    FGeneratingRandomCargo = true;
-    FRandomJobThread = QtConcurrent::run(QThreadPool::globalInstance(), [this] { RunRandomJobTask(); });
-}
-
-void TFormMain::RunRandomJobTask()
-{
-    // Only the order of the steps lives here; each of them runs on the window's thread.
-    RunOnMainThread([this] { RandomJobStart(); });
-    // Search and selection share one step: the job points into the cargo list, which a profile
-    // load in between would rebuild.
-    RunOnMainThread([this] {
-        const std::unique_ptr<TJobListDataSummary> job = GenerateRandomJob();
-        if (job && job->CargoInfo() && job->CargoInfo()->SavegameCompatibleCargo() && !FCancelGenerateRandomCargo)
-            SelectRandomJob(*job);
-    });
-    RunOnMainThread([this] { RandomJobEnd(); });
+    RandomJobStart();
+    const TRandomJobWorld world{
+        FState.Catalogue.Countries, FState.Catalogue.CargoInfoList, FState.Session.CompanyList(),
+        FState.Catalogue.Distances.Snapshot(),
+        [this](const QString &Company, const QString &City) { return FreeJobOffers(Company, City); }};
+    // The locks are read at every attempt: a padlock closed during the search holds from then on.
+    FRandomSearch = std::make_unique<TRandomSearchRun>(world, FRandomiserOptions, FRandomNumbers, RandomJobSelection());
+    FRandomStep->start();
 }
 
 void TFormMain::RandomJobStart()
 {
-    FGeneratingRandomCargo = true;
+    BeginWork(TWork::RandomSearch);
     Button8->setText(MainText(QStringLiteral("button-cancel-random-job")));
     ProgressBar1->setRange(0, 0); // running, no known end
     SetOptionsEnabled(false);
@@ -269,6 +265,31 @@ void TFormMain::RandomJobStart()
     // the lists from under it.
     ComboBox1->setEnabled(false);
     ComboBox11->setEnabled(false);
+}
+
+void TFormMain::RandomSearchStep()
+{
+    TRandomSearchRun *run = FRandomSearch.get();
+    if (!run)
+        return;
+    if (run->CancelAsked || QCoreApplication::closingDown()) {
+        RandomJobEnd(true);
+        return;
+    }
+    if (++run->Pauses == kNothingFoundYetAttempts)
+        SetTextFader(FState.Texts.Text(TLangText::StatusRandomJobNothingFoundYet), true);
+    if (!run->Search.Step(RandomJobSelection())) {
+        FRandomStep->start();
+        return;
+    }
+    const TRandomJobResult result = run->Search.TakeResult();
+    if (result.Job && run->Pauses >= kNothingFoundYetAttempts)
+        SetTextFader(QString(), true); // found after all: "nothing found yet" no longer holds
+    // No longest tour ends as if cancelled: boxes and preview stay.
+    const bool cancelled = result.Outcome != TRandomJobOutcome::Found;
+    if (!cancelled && result.Job->CargoInfo() && result.Job->CargoInfo()->SavegameCompatibleCargo())
+        SelectRandomJob(*result.Job);
+    RandomJobEnd(cancelled);
 }
 
 TRandomJobSelection TFormMain::RandomJobSelection() const
@@ -287,31 +308,6 @@ TRandomJobSelection TFormMain::RandomJobSelection() const
     s.Trailer = BoxOf(ComboBox9);
     s.Urgency = BoxOf(ComboBox10);
     return s;
-}
-
-std::unique_ptr<TJobListDataSummary> TFormMain::GenerateRandomJob()
-{
-    const TRandomJobWorld world{
-        FState.Catalogue.Countries, FState.Catalogue.CargoInfoList, FState.Session.CompanyList(),
-        FState.Catalogue.Distances.Snapshot(),
-        [this](const QString &Company, const QString &City) { return FreeJobOffers(Company, City); }};
-    TRandomJobGenerator generator(world, FRandomiserOptions, FRandomNumbers);
-    int attempts = 0;
-    const auto pause = [this, &attempts] {
-        if (FCancelGenerateRandomCargo || QCoreApplication::closingDown())
-            return false;
-        if (++attempts == kNothingFoundYetAttempts)
-            SetTextFader(FState.Texts.Text(TLangText::StatusRandomJobNothingFoundYet), true);
-        Delay(kRandomAttemptPauseMs, true);
-        return !FCancelGenerateRandomCargo;
-    };
-    // The locks are read at every attempt: a padlock closed during the search holds from then on.
-    TRandomJobResult result = generator.GenerateRandomJob([this] { return RandomJobSelection(); }, pause);
-    if (result.Job && attempts >= kNothingFoundYetAttempts)
-        SetTextFader(QString(), true); // found after all: "nothing found yet" no longer holds
-    if (result.Outcome == TRandomJobOutcome::NoLongestTour)
-        FCancelGenerateRandomCargo = true; // ends as if cancelled: boxes and preview stay
-    return std::move(result.Job);
 }
 
 void TFormMain::SelectRandomJob(const TJobListDataSummary &Job)
@@ -358,20 +354,21 @@ void TFormMain::SelectRandomJob(const TJobListDataSummary &Job)
     UpdateAddJobButton();
 }
 
-void TFormMain::RandomJobEnd()
+void TFormMain::RandomJobEnd(bool Cancelled)
 {
-    if (!FCancelGenerateRandomCargo)
+    FRandomStep->stop();
+    FRandomSearch.reset();
+    if (!Cancelled)
         AssembleJobPreview();
     Button8->setText(MainText(QStringLiteral("button-create-random-job")));
-    FGeneratingRandomCargo = false;
-    FCancelGenerateRandomCargo = false;
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    ComboBox1->setEnabled(!FLoadingData && !FProfileLoadRunning);
+    // The close refused during the search goes through once it has ended.
+    const bool closing = WantClose();
+    EndWork();
+    ComboBox1->setEnabled(true);
     ComboBox11->setEnabled(IsProfileLoaded());
-    if (FWantClose)
-        Timer1->start(); // the close refused during the search goes through now
-    else
+    if (!closing)
         SetOptionsEnabled(true);
 }
 
@@ -391,9 +388,9 @@ int TFormMain::FreeJobOffers(const QString &Company, const QString &City) const
 
 void TFormMain::CancelRandomJob()
 {
-    // Only a flag: the search notices it after its current pause.
-    if (FGeneratingRandomCargo)
-        FCancelGenerateRandomCargo = true;
+    // The search notices it at its next attempt.
+    if (FRandomSearch)
+        FRandomSearch->CancelAsked = true;
 }
 
 } // namespace kvn

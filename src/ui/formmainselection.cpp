@@ -79,12 +79,16 @@ void TFormMain::SetUpSelection()
 int TFormMain::Ask(const QString &Msg, const QString &Caption, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                    TMsgDlgBtn DefaultButton)
 {
-    const bool wasAsking = FAsking;
-    FAsking = true;
+    // An open question is work of its own: the save watch must not stack a second one on it, and
+    // a close waits for the answer. Asked during other work, that work goes on counting.
+    const bool wasIdle = IsIdle();
+    if (wasIdle)
+        BeginWork(TWork::Question);
     const int answer = FAsk ? FAsk(Msg, Caption, DlgType, Buttons, DefaultButton)
                             : MessageDialogueSimple(FState.Texts, Msg, Caption, DlgType, Buttons, DefaultButton,
                                                     QColor(Qt::black), 0, this);
-    FAsking = wasAsking;
+    if (wasIdle)
+        EndWork();
     return answer;
 }
 
@@ -131,7 +135,7 @@ PCargoInfo TFormMain::SelectedCargo() const
 
 void TFormMain::ComboBoxCountryChange(QComboBox *Sender, bool ForceChange)
 {
-    if (!ForceChange && (!IsProfileLoaded() || FProfileLoadRunning || !Sender || !Sender->isEnabled()))
+    if (!ForceChange && (!IsProfileLoaded() || ProfileLoadRunning() || !Sender || !Sender->isEnabled()))
         return;
     QComboBox *cities = nullptr;
     QComboBox *companies = nullptr;
@@ -166,7 +170,7 @@ void TFormMain::ComboBoxCountryChange(QComboBox *Sender, bool ForceChange)
 
 void TFormMain::ComboBoxCityChange(QComboBox *Sender, bool ForceChange)
 {
-    if (!ForceChange && (!IsProfileLoaded() || FProfileLoadRunning || !Sender || !Sender->isEnabled()))
+    if (!ForceChange && (!IsProfileLoaded() || ProfileLoadRunning() || !Sender || !Sender->isEnabled()))
         return;
     QComboBox *companies = nullptr;
     if (Sender == ComboBox6)

@@ -104,11 +104,17 @@ void TFormMain::SetUpOwnerDrawnLists()
 
 void TFormMain::Button2Click(QObject *Sender)
 {
+    // The jobs being saved stay until the save has taken them over.
+    if (FWork == TWork::SaveJobs)
+        return;
     DeleteJobs(FState.JobList, *FJobListWindow, Sender == Button6 ? TJobDeletion::Selected : TJobDeletion::All);
 }
 
 void TFormMain::Button9Click()
 {
+    // A save writes the history too: it is deleted once that has ended.
+    if (FWork == TWork::SaveJobs)
+        return;
     const int answer =
         Ask(FState.Texts.Text(TLangText::MsgDeleteJobHistoryConfirmation),
             FState.Texts.Text(TLangText::CaptionConfirmation), TMsgDlgType::mtWarning, mbYes | mbNo, mbYes);

@@ -26,8 +26,8 @@ public:
     virtual TProgramCatalogueRequest CatalogueRequest() const { return {}; }
     // Any thread: a catalogue read under way ends early; the compiled data is used.
     virtual void StopLoading() {}
-    // Main thread: searches the game folder for profiles; false when there was no profiles
-    // folder to search.
+    // Loading task: searches the game folder for profiles (the decrypter may run on each profile
+    // file); false when there was no profiles folder to search.
     virtual bool ListProfiles() = 0;
     // The entries of the profile list, one "name - company" per profile found, in search order.
     virtual QStringList ProfileCaptions() const = 0;

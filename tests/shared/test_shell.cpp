@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -15,22 +16,22 @@ private slots:
     {
         QTemporaryDir dir;
         const QString missing = dir.filePath("SII_Decrypt.exe");
-        QVERIFY(!ShellExecAndWait("open", missing, {dir.filePath("game.sii")}, {}, TShowMode::Hidden, true, true));
+        QVERIFY(!ShellExecAndWait("open", missing, {dir.filePath("game.sii")}, {}, TShowMode::Hidden, true));
         QCOMPARE(ShellExecAndWaitExitCode(missing, {}), -1);
-        QVERIFY(!ShellExecAndWait("open", QString(), {}, {}, TShowMode::Normal, false, false));
+        QVERIFY(!ShellExecAndWait("open", QString(), {}, {}, TShowMode::Normal, false));
     }
 
     void defaultHandlerNeedsAGuiApplication()
     {
         // This test runs under a QCoreApplication: asking for the default handler must fail, not crash.
         QTemporaryDir dir;
-        QVERIFY(!ShellExecAndWait("open", "https://example.invalid/help", {}, {}, TShowMode::Normal, false, false));
-        QVERIFY(!ShellExecAndWait("explore", dir.path(), {}, {}, TShowMode::Normal, false, false));
+        QVERIFY(!ShellExecAndWait("open", "https://example.invalid/help", {}, {}, TShowMode::Normal, false));
+        QVERIFY(!ShellExecAndWait("explore", dir.path(), {}, {}, TShowMode::Normal, false));
         const QString document = dir.filePath("notes.txt");
         QFile file(document);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY(!ShellExecAndWait("open", document, {}, {}, TShowMode::Normal, true, true));
+        QVERIFY(!ShellExecAndWait("open", document, {}, {}, TShowMode::Normal, true));
         QCOMPARE(ShellExecAndWaitExitCode(document, {}), -1);
     }
 
@@ -49,7 +50,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QCOMPARE(ShellExecAndWaitExitCode("/bin/sh", arguments), exitCode);
-        QVERIFY(ShellExecAndWait("open", "/bin/sh", arguments, {}, TShowMode::Hidden, true, true));
+        QVERIFY(ShellExecAndWait("open", "/bin/sh", arguments, {}, TShowMode::Hidden, true));
     }
 
     void workingFolder()
@@ -61,30 +62,29 @@ private slots:
         QCOMPARE(ShellExecAndWaitExitCode("/bin/sh", {"-c", "test -f marker"}, dir.path()), 0);
     }
 
-    void eventsKeepFlowingWhileWaiting_data()
+    // The window's way: the program runs while the event loop goes on, and its end is a signal.
+    void startedProgramIsFollowedThroughSignals()
     {
-        QTest::addColumn<bool>("processMessages");
-        QTest::newRow("all events") << true;
-        QTest::newRow("without user input") << false;
-    }
-    void eventsKeepFlowingWhileWaiting()
-    {
-        QFETCH(bool, processMessages);
+        QProcess process;
         bool fired = false;
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, this, [&fired] { fired = true; });
-        timer.start(10);
-        QVERIFY(ShellExecAndWait("open", "/bin/sh", {"-c", "sleep 0.3"}, {}, TShowMode::Hidden, true, processMessages));
+        QTimer::singleShot(10, this, [&fired] { fired = true; });
+        QSignalSpy finished(&process, &QProcess::finished);
+        QVERIFY(StartProgram(process, "/bin/sh", {"-c", "sleep 0.3; exit 4"}));
+        QVERIFY(finished.wait(10000));
         QVERIFY(fired);
+        QCOMPARE(ProgramExitCode(process), 4);
+
+        QTemporaryDir dir;
+        QProcess missing;
+        QVERIFY(!StartProgram(missing, dir.filePath("SII_Decrypt.exe"), {}));
     }
 
     void startWithoutWaiting()
     {
         QTemporaryDir dir;
         const QString out = dir.filePath("done");
-        QVERIFY(ShellExecAndWait("open", "/bin/sh", {"-c", "echo x > \"$1\"", "sh", out}, {}, TShowMode::Normal, false,
-                                 false));
+        QVERIFY(
+            ShellExecAndWait("open", "/bin/sh", {"-c", "echo x > \"$1\"", "sh", out}, {}, TShowMode::Normal, false));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 10000);
     }
 #endif

@@ -4,6 +4,7 @@
 #include "app/loadsequence.h"
 #include "common/generatedgame.h"
 #include "common/listtokens.h"
+#include "common/windowwait.h"
 #include "savegen.h"
 #include "ui/clickimage.h"
 #include "ui/formmain.h"
@@ -237,6 +238,7 @@ void TestAccessibility::everyControlNamedInTheLanguage()
     QCOMPARE(form.ComboBox1->count(), 2);
     form.ComboBox1->setCurrentIndex(1);
     emit form.ComboBox1->activated(1);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(window.State.Session.IsProfileLoaded());
     QVERIFY(form.ComboBox7->count() > 0 && form.ComboBox4->count() > 0);
     check("profile loaded");
@@ -293,6 +295,7 @@ void TestAccessibility::tabOrderFollowsTheSteps()
     QVERIFY(window.Start());
     form.ComboBox1->setCurrentIndex(1);
     emit form.ComboBox1->activated(1);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(window.State.Session.IsProfileLoaded());
     // Assistive technology moves the focus to any list it is asked to.
     for (QComboBox *box : form.findChildren<QComboBox *>()) {
@@ -360,6 +363,7 @@ void TestAccessibility::wholeJobByKeyboard()
     window.Key(Qt::Key_Down);
     QVERIFY(!window.State.Session.IsProfileLoaded());
     window.Key(Qt::Key_Return);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(window.State.Session.IsProfileLoaded());
     QCOMPARE(window.Focused(), form.ComboBox1);
     const QString country = form.ComboBox5->currentText();
@@ -448,6 +452,7 @@ void TestAccessibility::wholeJobByKeyboard()
     window.Key(Qt::Key_Tab);
     QCOMPARE(window.Focused(), form.Button5);
     window.Key(Qt::Key_Space);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QCOMPARE(window.State.JobList.Count(), 0);
     QCOMPARE(window.State.JobHistory.Count(), 1);
 
@@ -490,6 +495,7 @@ void TestAccessibility::chosenEntryIsHeard()
     QVERIFY(window.Start());
     form.ComboBox1->setCurrentIndex(1);
     emit form.ComboBox1->activated(1);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(window.State.Session.IsProfileLoaded());
 
     const auto heard = [](QComboBox *Box) {
@@ -550,6 +556,7 @@ void TestAccessibility::statusLineAndPreviewRead()
         QVERIFY(Interface(line)->state().invisible);
     form.ComboBox1->setCurrentIndex(1);
     emit form.ComboBox1->activated(1);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(window.State.Session.IsProfileLoaded());
     QVERIFY(status->text(QAccessible::Name).startsWith("Profile \""));
     QVERIFY(form.Button3->isEnabled()); // a cargo the save offers is chosen, not a greyed one

@@ -5,6 +5,7 @@
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
 #include "common/listtokens.h"
+#include "common/windowwait.h"
 #include "installgen.h"
 #include "jobs/gamefoldersetting.h"
 #include "savegen.h"
@@ -53,7 +54,8 @@ struct TModsWindow {
                 continue;
             box->setCurrentIndex(i);
             emit box->activated(i);
-            return State.Session.IsProfileLoaded() && State.Session.CurrentProfile()->ProfileName() == Name;
+            return kvntest::WaitUntilIdle(*Form) && State.Session.IsProfileLoaded() &&
+                   State.Session.CurrentProfile()->ProfileName() == Name;
         }
         return false;
     }
@@ -191,6 +193,7 @@ void TestModsWindow::gameFolderNamedLaterIsReadAtOnce()
 
     window.Form->Edit3->setText(QDir::toNativeSeparators(install));
     emit window.Form->Edit3->editingFinished();
+    QVERIFY(kvntest::WaitUntilIdle(*window.Form));
     QVERIFY(window.State.Catalogue.Source.FromGame());
     // The loaded profile is read again with its mod, which the caption counts.
     QVERIFY2(window.Form->windowTitle().endsWith(", your game with 1 mods]"), qPrintable(window.Form->windowTitle()));
@@ -204,6 +207,7 @@ void TestModsWindow::gameFolderNamedLaterIsReadAtOnce()
 
     window.Form->Edit3->clear();
     emit window.Form->Edit3->editingFinished();
+    QVERIFY(kvntest::WaitUntilIdle(*window.Form));
     QCOMPARE(window.State.Catalogue.Source.Origin, TCatalogueOrigin::Compiled);
     QVERIFY2(window.Form->windowTitle().endsWith(", compiled data]"), qPrintable(window.Form->windowTitle()));
     QVERIFY(window.State.Session.IsProfileLoaded());

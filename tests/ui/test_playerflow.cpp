@@ -4,6 +4,7 @@
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
 #include "common/listtokens.h"
+#include "common/windowwait.h"
 #include "jobs/assemblejob.h"
 #include "savegame/backup.h"
 #include "savegame/companies.h"
@@ -71,7 +72,8 @@ struct TPlayer {
             return false;
         Box->setCurrentIndex(Index);
         emit Box->activated(Index);
-        return true;
+        // A pick may start a profile load, a restore or a reload; it ends in the event loop.
+        return kvntest::WaitUntilIdle(*Form);
     }
     bool PickText(QComboBox *Box, const QString &Text) { return Pick(Box, Box->findText(Text)); }
     bool PickProfile(int Entry) { return Pick(Form->ComboBox1, Entry) && State.Session.IsProfileLoaded(); }
@@ -574,6 +576,7 @@ void TestPlayerFlow::saveAllJobsWritesBackupAndHistory()
 
     QVERIFY(form.Button5->isEnabled());
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QCOMPARE(player.State.JobList.Count(), 0);
     QVERIFY(player.State.Session.IsProfileLoaded()); // read again
     QVERIFY(player.Status().startsWith("2 of 2 jobs saved successfully."));
@@ -620,6 +623,7 @@ void TestPlayerFlow::restoreAndDeleteBackups()
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(FileBytes(game) != before);
     QCOMPARE(form.ComboBox11->count(), 3);
 
@@ -645,6 +649,7 @@ void TestPlayerFlow::restoreAndDeleteBackups()
     QVERIFY(player.Pick(form.ComboBox8, player.FirstCompatibleCargo()));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QCOMPARE(form.ComboBox11->count(), 3);
     QVERIFY(player.Pick(form.ComboBox11, 2));
     QCOMPARE(player.Questions.back().DefaultButton, mbNo);
@@ -778,6 +783,7 @@ void TestPlayerFlow::lockedSelectionSurvivesReload()
     QVERIFY(form.ComboBox5->isEnabled());
     // A reload opens every lock.
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(player.State.Session.IsProfileLoaded());
     QVERIFY(!form.LockClosed(8));
     QVERIFY(form.ComboBox10->isEnabled());
@@ -824,6 +830,7 @@ void TestPlayerFlow::reloadAndOpenFolder()
 
     QSignalSpy loadFinished(&form, &TFormMain::ProfileLoadFinished);
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QCOMPARE(loadFinished.size(), 1);
     QCOMPARE(form.ComboBox1->currentIndex(), 2);
     QVERIFY(player.State.Session.IsProfileLoaded());
@@ -833,7 +840,8 @@ void TestPlayerFlow::reloadAndOpenFolder()
     QVERIFY(player.Pick(form.ComboBox1, 0));
     QSignalSpy searched(&form, &TFormMain::LoadingFinished);
     QTest::mouseClick(form.Image10, Qt::LeftButton);
-    QVERIFY(searched.wait(30000));
+    QVERIFY(kvntest::WaitUntilIdle(form));
+    QCOMPARE(searched.size(), 1);
     QCOMPARE(form.ComboBox1->count(), 3);
     QCOMPARE(form.LoadCodeRuns(), 2);
 }
@@ -843,12 +851,16 @@ void TestPlayerFlow::closeWhileProfileLoads()
     TPlayer player(FProgramFolder.path() + "/");
     TFormMain &form = *player.Form;
     QVERIFY(player.Start());
-    // The close arrives while the load lets the window answer.
-    bool closed = true;
-    QTimer::singleShot(0, &form, [&] { closed = form.close(); });
+    // The close arrives while the save is read and the window answers: it is refused, and done
+    // once the load has ended.
+    bool closed = true, duringLoad = false, wantClose = false;
+    QTimer::singleShot(0, &form, [&] {
+        duringLoad = form.ProfileLoadRunning();
+        closed = form.close();
+        wantClose = form.WantClose();
+    });
     QVERIFY(player.PickProfile(1));
-    QVERIFY(!closed);
-    QVERIFY(form.WantClose());
+    QVERIFY(duringLoad && !closed && wantClose);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 5000);
 }
 
@@ -931,6 +943,7 @@ void TestPlayerFlow::cutOffAndReadOnlySavesAreExplained()
     QCOMPARE(player.State.JobList.Count(), 1);
     QVERIFY(QFile::setPermissions(game, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QFile::setPermissions(game, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY2(player.Status().startsWith("No job was saved: game.sii is read-only"), qPrintable(player.Status()));
     QCOMPARE(FileBytes(game), before);
@@ -1065,6 +1078,7 @@ void TestPlayerFlow::namesShownWhileTokensAreWritten()
     QCOMPARE(jobs->model()->index(0, 0).data().toString(), QString("Madrid \u00BB A Coru\u00f1a"));
     QCOMPARE(jobs->model()->index(0, 0, jobs->model()->index(0, 0)).data().toString(), QString("Spain \u00BB Spain"));
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(player.OfferWritten({"target: \"" + company + ".a_coruna\""}));
     QVERIFY(!QString::fromUtf8(FileBytes(player.GameSii())).contains(QString("Coru\u00f1a")));
     QCOMPARE(player.State.JobHistory.Count(), 1);
@@ -1116,6 +1130,7 @@ void TestPlayerFlow::queuedJobSurvivesProfileLoads()
         // A backup to restore: one job saved before.
         QVERIFY(!player.AddJobWithLastTrailer().isEmpty());
         QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QVERIFY(kvntest::WaitUntilIdle(form));
         QCOMPARE(form.ComboBox11->count(), 3);
     }
     const QStringList offer = player.AddJobWithLastTrailer();
@@ -1124,6 +1139,7 @@ void TestPlayerFlow::queuedJobSurvivesProfileLoads()
     const int asked = int(player.Questions.size());
     if (load == "reload") {
         QTest::mouseClick(form.Image10, Qt::LeftButton);
+        QVERIFY(kvntest::WaitUntilIdle(form));
     } else if (load == "restore") {
         player.Answer = mrYes;
         QVERIFY(player.Pick(form.ComboBox11, 1));
@@ -1143,6 +1159,7 @@ void TestPlayerFlow::queuedJobSurvivesProfileLoads()
 
     QVERIFY(form.Button5->isEnabled());
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QCOMPARE(player.State.JobList.Count(), 0);
     QVERIFY2(player.Status().startsWith("1 of 1 job saved successfully."), qPrintable(player.Status()));
     QVERIFY(player.OfferWritten(offer));
@@ -1169,6 +1186,7 @@ void TestPlayerFlow::otherProfileDiscardsQueuedJobs()
     const QStringList offer = player.AddJobWithLastTrailer();
     QVERIFY(!offer.isEmpty());
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(player.OfferWritten(offer));
     QCOMPARE(FileBytes(first), firstBefore);
 }
@@ -1211,6 +1229,8 @@ void TestPlayerFlow::changedSaveOnDiskIsReadAgain()
     const QByteArray newer = FileBytes(player.GameSii());
 
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY2(player.Status().startsWith("Your quick save had changed since it was loaded, so it was read again "
                                         "before saving. No job was saved. Jobs not saved: 1."),
              qPrintable(player.Status()));
@@ -1235,6 +1255,7 @@ void TestPlayerFlow::failedLoadClearsJobMarks()
     form.Timer2->stop();
     QVERIFY(TakeOffersOfBranch(player.GameSii(), *player.State.JobList.At(0)));
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(player.State.Session.IsProfileLoaded());
     QVERIFY(player.State.JobList.At(0)->NotSavedReason().contains("has no job offer"));
 
@@ -1245,6 +1266,7 @@ void TestPlayerFlow::failedLoadClearsJobMarks()
         file.write(whole.left(whole.size() / 2)); // cut off: the load refuses it
     }
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(!player.State.Session.IsProfileLoaded());
     QCOMPARE(player.State.JobList.Count(), 1);
     QCOMPARE(player.State.JobList.At(0)->NotSavedReason(), QString());
@@ -1269,6 +1291,7 @@ void TestPlayerFlow::screenshot()
     QTRY_VERIFY(!form.TextFader1->Active());
     QVERIFY(form.grab().save(folder + "/playerflow-job-queued.png"));
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QTRY_VERIFY(!form.TextFader1->Active());
     QVERIFY(form.grab().save(folder + "/playerflow-jobs-saved.png"));
 }

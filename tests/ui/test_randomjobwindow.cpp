@@ -2,12 +2,12 @@
 // preview shown, the job added; "Cancel" and closing the window during a search.
 #include "app/loadsequence.h"
 #include "common/processortime.h"
+#include "common/windowwait.h"
 #include "jobs/randomjob.h"
 #include "lang/languages.h"
 #include "savegame/companies.h"
 #include "savegen.h"
 #include "ui/clickimage.h"
-#include "ui/delay.h"
 #include "ui/formmain.h"
 #include "ui/itemroles.h"
 #include "ui/programstate.h"
@@ -54,7 +54,7 @@ struct TRandomWindow {
             return false;
         Form->ComboBox1->setCurrentIndex(1);
         Form->ComboBox1Change();
-        return QTest::qWaitFor([this] { return State.Session.IsProfileLoaded(); }, 30000);
+        return kvntest::WaitUntilIdle(*Form) && State.Session.IsProfileLoaded();
     }
 
     QString Main(const char *Key) const { return State.Texts.Text("main", Key); }
@@ -456,17 +456,18 @@ void TestRandomJobWindow::waitingAndIdleUseNoProcessor()
         QSKIP("no processor time of the process on this platform");
     QTRY_VERIFY_WITH_TIMEOUT(!f.TextFader1->Active(), 10000);
 
-    // One second of the search's pauses: a spinning wait used more than half of it.
+    // One second of a search nothing satisfies, about 40 attempts: it sleeps between them (a
+    // spinning wait used more than half of the second).
+    TSearchWatch watch(f, w.Main("button-cancel-random-job"));
     double before = ProcessorSeconds();
-    for (int k = 0; k < 40; ++k)
-        Delay(25, true);
-    const double delays = ProcessorSeconds() - before;
-    QVERIFY2(delays < 0.2, qPrintable(QString::number(delays)));
+    w.StartEndlessSearch();
+    IdleFor(1000);
+    const double searching = ProcessorSeconds() - before;
+    QVERIFY(f.GeneratingRandomCargo());
+    QVERIFY2(searching < 0.2, qPrintable(QString::number(searching)));
 
     // After a busy phase (the running progress bar of a search) the idle window sleeps.
-    TSearchWatch watch(f, w.Main("button-cancel-random-job"));
-    watch.ActAfter(30, [&] { QTest::mouseClick(f.Button8, Qt::LeftButton); });
-    w.StartEndlessSearch();
+    QTest::mouseClick(f.Button8, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!f.GeneratingRandomCargo(), 10000);
     QVERIFY(watch.SawBusyBar);
     watch.Timer.stop();
@@ -475,7 +476,7 @@ void TestRandomJobWindow::waitingAndIdleUseNoProcessor()
     before = ProcessorSeconds();
     IdleFor(6000);
     const double idle = ProcessorSeconds() - before;
-    qInfo("processor time: %.3f s for 40 pauses of 25 ms, %.3f s for 6 s of idle window", delays, idle);
+    qInfo("processor time: %.3f s for 1 s of searching, %.3f s for 6 s of idle window", searching, idle);
     // Beside the game on a laptop: 30 ms in 6 s at most (the bar's animation alone took 140 ms).
     QVERIFY2(idle <= 0.030, qPrintable(QString::number(idle)));
 }

@@ -5,6 +5,7 @@
 #include "common/englishwindow.h"
 #include "common/generatedgame.h"
 #include "common/processortime.h"
+#include "common/windowwait.h"
 #include "savegame/backup.h"
 #include "ui/clickimage.h"
 #include "ui/formmain.h"
@@ -14,8 +15,10 @@
 
 #include <QAbstractAnimation>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,7 +66,8 @@ struct TPlayer {
             return false;
         Box->setCurrentIndex(Index);
         emit Box->activated(Index);
-        return true;
+        // A pick may start a profile load, a restore or a reload; it ends in the event loop.
+        return kvntest::WaitUntilIdle(*Form);
     }
     bool PickProfile(int Entry) { return Pick(Form->ComboBox1, Entry) && State.Session.IsProfileLoaded(); }
 
@@ -145,6 +149,7 @@ private slots:
     void damagedSaveIsRestoredFromItsBackups();
     void closedProfileListStepsWithoutLoading();
     void saveAllJobsOutcomeStaysReadable();
+    void busyWindowRefusesOtherWork();
     void idleWindowSleeps();
 
 private:
@@ -185,6 +190,7 @@ void TestWindowFlow::damagedSaveIsRestoredFromItsBackups()
 
     // "Reload profile" tries the same profile again and keeps its backups on offer.
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(!player.State.Session.IsProfileLoaded());
     QCOMPARE(form.ComboBox1->currentIndex(), 2);
     QVERIFY(form.ComboBox11->isEnabled());
@@ -213,6 +219,7 @@ void TestWindowFlow::damagedSaveIsRestoredFromItsBackups()
     QVERIFY(BackupSaveFile(*second, game, QDateTime(QDate(2026, 5, 2), QTime(10, 0))).Ok);
     QVERIFY(WriteBytes(game, whole.left(100)));
     QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QVERIFY(!player.State.Session.IsProfileLoaded());
     QVERIFY(QFile::setPermissions(game, QFileDevice::ReadOwner));
     QVERIFY(player.Pick(form.ComboBox11, 1));
@@ -298,6 +305,7 @@ void TestWindowFlow::saveAllJobsOutcomeStaysReadable()
     QVERIFY(player.PickProfile(1));
     QVERIFY(player.AddJob());
     QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
     QCOMPARE(player.State.JobList.Count(), 0);
     // Long enough for the blink, the learner of the reloaded save and the save watch.
     QTest::qWait(3000);
@@ -310,6 +318,85 @@ void TestWindowFlow::saveAllJobsOutcomeStaysReadable()
     QAccessibleInterface *status = QAccessible::queryAccessibleInterface(form.TextFader1);
     QVERIFY(status);
     QCOMPARE(status->text(QAccessible::Name), full);
+}
+
+// While the decrypter turns a save into text, and while a random search runs, the window answers;
+// what would change the save or the lists under that work is refused: another load, a restore,
+// "Save all jobs", a search. Only the work under way ends, once.
+void TestWindowFlow::busyWindowRefusesOtherWork()
+{
+#ifdef Q_OS_UNIX
+    // A decrypter that takes a second over a quick-save: it says when it has started on one, then
+    // runs ours. (The profile search and the learner run it on other files.)
+    QTemporaryDir programFolder;
+    const QString decrypter = programFolder.filePath("SII_Decrypt.exe");
+    const QString started = programFolder.filePath("decrypter-started");
+    QVERIFY(WriteBytes(decrypter, QStringLiteral("#!/bin/sh\ncase \"$1\" in */save/quicksave/game.sii) touch '%1'; "
+                                                 "sleep 1;; esac\nexec '%2' \"$@\"\n")
+                                      .arg(started, KVN_BIN_DIR "/SII_Decrypt.exe")
+                                      .toUtf8()));
+    QVERIFY(QFile::setPermissions(decrypter, QFile::permissions(decrypter) | QFileDevice::ExeOwner));
+    QDir(FGameFolder).removeRecursively();
+    savegen::Options options;
+    options.Seed = 11;
+    options.Lines = 3000;
+    options.Profiles = 2;
+    options.Forms = {savegen::SaveForm::Encrypted};
+    QVERIFY(savegen::WriteGameFolder(savegen::Catalogue::FromResources(), options, FGameFolder));
+
+    TPlayer player(programFolder.path() + "/");
+    TFormMain &form = *player.Form;
+    QVERIFY(player.Start());
+    const TProfileInfo *first = player.State.Session.ProfileList().At(0);
+    const QString game = first->GameFilePath();
+    const QByteArray encrypted = FileBytes(game);
+    QVERIFY(player.PickProfile(1));
+    QVERIFY(player.AddJob());
+    QVERIFY(QFile::remove(started));
+    // The game quick-saves (in its own form); the player reloads, and the decrypter runs again.
+    QVERIFY(WriteBytes(game, encrypted));
+    QSignalSpy loads(&form, &TFormMain::ProfileLoadFinished);
+    QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 10000);
+    QVERIFY(form.ProfileLoadRunning());
+    const int questions = player.Questions.size();
+    const QStringList backups = ListBackups(*first);
+    QTest::mouseClick(form.Button5, Qt::LeftButton); // "Save all jobs"
+    form.Reload();
+    QVERIFY(form.ComboBox11->count() > 2);
+    form.ComboBox11->setCurrentIndex(1); // restoring the backup of the first load
+    emit form.ComboBox11->activated(1);
+    form.Button8->setEnabled(true);
+    QTest::mouseClick(form.Button8, Qt::LeftButton); // "Create random job"
+    QVERIFY(!form.GeneratingRandomCargo());
+    QVERIFY(kvntest::WaitUntilIdle(form));
+    QCOMPARE(loads.size(), 1);
+    QVERIFY(player.State.Session.IsProfileLoaded());
+    QCOMPARE(player.State.JobList.Count(), 1);
+    QCOMPARE(player.Questions.size(), questions);
+    QCOMPARE(ListBackups(*first).size(), backups.size());
+
+    // A search draws from the loaded save: "Save all jobs" waits for its end.
+    form.CheckBox2->setChecked(true);
+    form.Edit2->setText("9999999"); // no cargo weighs that much: the search goes on until cancelled
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QVERIFY(form.GeneratingRandomCargo());
+    QTest::qWait(100);
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QTest::mouseClick(form.Image10, Qt::LeftButton);
+    QVERIFY(form.GeneratingRandomCargo());
+    QTest::mouseClick(form.Button8, Qt::LeftButton); // "Cancel"
+    QVERIFY(kvntest::WaitUntilIdle(form));
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(player.State.JobList.Count(), 1);
+    QCOMPARE(ListBackups(*first).size(), backups.size());
+    // Idle again, the save goes through.
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QVERIFY(kvntest::WaitUntilIdle(form));
+    QCOMPARE(player.State.JobList.Count(), 0);
+#else
+    QSKIP("the slow decrypter is a shell script");
+#endif
 }
 
 // Beside the game, on a laptop or a Steam Deck, a window that waits for the player must not spend
