@@ -7,6 +7,7 @@
 #include "common/processortime.h"
 #include "common/windowwait.h"
 #include "savegame/backup.h"
+#include "savegame/unknowndistances.h"
 #include "ui/clickimage.h"
 #include "ui/formmain.h"
 #include "ui/itemroles.h"
@@ -409,8 +410,16 @@ void TestWindowFlow::idleWindowSleeps()
     TFormMain &form = *player.Form;
     constexpr int kIdleMs = 6000;
     constexpr double kBoundSeconds = 0.030;
-    const auto measure = [&form](const char *After) {
+    const auto measure = [&form, &player](const char *After) {
         // The status line's blink and the learner's run belong to the work, not to the idle window.
+        // The learner reports when it ends, which starts the status line again: on a busy machine
+        // that can come long after the load.
+        const auto learnerDone = [&player] {
+            const TDistanceLearner *learner = player.State.Session.UnknownDistancesThread();
+            return learner == nullptr || learner->isFinished();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(learnerDone(), 120000);
+        QTest::qWait(50); // its report, posted as it ended
         QTRY_VERIFY_WITH_TIMEOUT(!form.TextFader1->Active(), 10000);
         IdleFor(300);
         const TIdle idle = IdleFor(kIdleMs);
@@ -428,7 +437,7 @@ void TestWindowFlow::idleWindowSleeps()
     QVERIFY(player.PickProfile(1));
     measure("after a profile load");
     QTest::mouseClick(form.Button8, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.GeneratingRandomCargo(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.GeneratingRandomCargo(), 120000);
     measure("after a random search");
 }
 
