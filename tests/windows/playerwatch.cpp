@@ -75,22 +75,37 @@ private:
         }
     }
 
-    // A cargo with its first trailer, then destinations in turn until "Add job" is offered, as a
-    // player tries them; a few cargos at most per poll, so that the window keeps answering.
+    // As a player tries: the cargo the window preselected (the first the save offers) with its
+    // first trailer, through every destination until "Add job" is offered, then the next cargo.
+    // A save offers jobs to the cities that have a company in it, which may be few of the map's,
+    // so every destination is tried; a slice of them per poll, so that the window keeps answering.
     bool QueueAJob()
     {
         auto *destinations = Find<QComboBox>("ComboBox3");
         auto *cargos = Find<QComboBox>("ComboBox8");
         auto *trailers = Find<QComboBox>("ComboBox9");
         auto *add = Find<QPushButton>("Button3");
-        if (!destinations || !cargos || !trailers || !add || cargos->count() == 0)
+        if (!destinations || !cargos || !trailers || !add || cargos->count() == 0 || destinations->count() == 0)
             return false;
-        const int cargo = FNextCargo++ % std::min(cargos->count(), 30);
-        Choose(cargos, cargo);
-        if (trailers->count() > 0)
-            Choose(trailers, 0);
-        for (int d = 0; d < std::min(destinations->count(), 30); ++d) {
-            Choose(destinations, d);
+        if (FCargoesTried == 0 && FNextDestination == 0) {
+            FFirstCargo = std::max(0, cargos->currentIndex());
+            Write(QStringLiteral("trying %1 cargos, %2 destinations, first cargo %3")
+                      .arg(cargos->count())
+                      .arg(destinations->count())
+                      .arg(cargos->itemText(FFirstCargo)));
+        }
+        if (FCargoesTried >= cargos->count())
+            return false;
+        const int cargo = (FFirstCargo + FCargoesTried) % cargos->count();
+        if (cargos->currentIndex() != cargo || FNextDestination == 0) {
+            Choose(cargos, cargo);
+            if (trailers->count() > 0 && trailers->currentIndex() < 0)
+                Choose(trailers, 0);
+        }
+        constexpr int kDestinationsPerPoll = 40;
+        const int last = std::min(destinations->count(), FNextDestination + kDestinationsPerPoll);
+        for (; FNextDestination < last; ++FNextDestination) {
+            Choose(destinations, FNextDestination);
             if (trailers->currentIndex() < 0 && trailers->count() > 0)
                 Choose(trailers, 0);
             if (add->isEnabled()) {
@@ -100,6 +115,12 @@ private:
                 QCoreApplication::processEvents();
                 return true;
             }
+        }
+        if (FNextDestination >= destinations->count()) {
+            FNextDestination = 0;
+            ++FCargoesTried;
+            if (FCargoesTried == cargos->count())
+                Write(QStringLiteral("no cargo and destination made \"Add job\" available"));
         }
         return false;
     }
@@ -146,14 +167,21 @@ private:
             break;
         case TStep::WaitForLoad:
             break;
-        case TStep::WaitForProfile:
-            if (QueuedJobs() > 0 || QueueAJob()) {
+        case TStep::WaitForProfile: {
+            // A question that "Add job" asks runs a loop of its own, in which this poll runs too.
+            if (FQueueing)
+                break;
+            FQueueing = true;
+            const bool queued = QueuedJobs() > 0 || QueueAJob();
+            FQueueing = false;
+            if (queued) {
                 Write(QStringLiteral("queued %1").arg(QueuedJobs()));
                 // The list and the status line settle before the picture is taken.
                 QTimer::singleShot(1500, this, &TPlayerWatch::TakePicture);
                 FStep = TStep::TakingPicture;
             }
             break;
+        }
         case TStep::TakingPicture:
         case TStep::Done:
             break;
@@ -199,7 +227,10 @@ private:
     QTimer FPoll;
     QElapsedTimer FClock;
     TStep FStep = TStep::WaitForWindow;
-    int FNextCargo = 0;
+    int FFirstCargo = 0;
+    int FCargoesTried = 0;
+    int FNextDestination = 0;
+    bool FQueueing = false;
     QPointer<QWidget> FForm;
 };
 
