@@ -40,9 +40,12 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
-        if (Event->type() == QEvent::Show && FStep == TStep::WaitForWindow && Watched->isWidgetType() &&
-            Watched->objectName() == QLatin1String("FormMain"))
+        if (!Watched->isWidgetType() || Watched->objectName() != QLatin1String("FormMain"))
+            return false;
+        if (Event->type() == QEvent::Show && FStep == TStep::WaitForWindow)
             WatchWindow(static_cast<QWidget *>(Watched));
+        else if (Event->type() == QEvent::Paint)
+            FPainted = true;
         return false;
     }
 
@@ -182,6 +185,20 @@ private:
         FStep = TStep::TakingPicture;
     }
 
+    // While the window loads: the profile list's first entry (it tells the loading step) and
+    // whether the window has been painted, whenever they change.
+    void WriteWhatItWaitsFor()
+    {
+        const auto *profiles = Find<QComboBox>("ComboBox1");
+        const QString now = QStringLiteral("waiting: profile list \"%1\", %2 entries, %3")
+                                .arg(profiles && profiles->count() > 0 ? profiles->itemText(0) : QString())
+                                .arg(profiles ? profiles->count() : -1)
+                                .arg(FPainted ? QStringLiteral("painted") : QStringLiteral("not painted yet"));
+        if (now != FLastWaiting)
+            Write(now);
+        FLastWaiting = now;
+    }
+
     void WatchWindow(QWidget *Window)
     {
         if (FStep != TStep::WaitForWindow)
@@ -190,7 +207,6 @@ private:
         Write(QStringLiteral("shown %1").arg(Window->windowTitle()));
         connect(Window, SIGNAL(LoadingFinished()), this, SLOT(MainWindowLoaded()));
         FStep = TStep::WaitForLoad;
-        QCoreApplication::instance()->removeEventFilter(this);
     }
 
     void Poll()
@@ -210,6 +226,7 @@ private:
                     WatchWindow(widget);
             break;
         case TStep::WaitForLoad:
+            WriteWhatItWaitsFor();
             break;
         case TStep::WaitForProfile:
             if (QueuedJobs() > 0) {
@@ -265,8 +282,9 @@ private slots:
     {
         QPixmap picture;
         if (QScreen *screen = FForm ? FForm->screen() : nullptr) {
-            const QRect frame = FForm->frameGeometry();
-            picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            // The window as the screen shows it, without the frame (on Xvfb no one draws it).
+            const QRect inside = FForm->geometry();
+            picture = screen->grabWindow(0, inside.x(), inside.y(), inside.width(), inside.height());
         }
         const QString path = QDir(FOut).filePath(QStringLiteral("window.png"));
         Write(QStringLiteral("picture %1")
@@ -284,6 +302,8 @@ private:
     int FCargoesTried = 0;
     int FNextDestination = 0;
     bool FClickReturned = false;
+    bool FPainted = false;
+    QString FLastWaiting;
     QPointer<QWidget> FForm;
 };
 
