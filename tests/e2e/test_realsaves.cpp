@@ -36,6 +36,16 @@ namespace {
 
 const QString RealSaves = QStringLiteral(KVN_SHARED_DIR "/realsaves");
 
+// `kestrovan-cli profiles` lists the game's folder in the user's documents. On Linux that is below
+// XDG_DATA_HOME, which each case points into its own folder; on Windows it is the Documents
+// folder Windows names, which a test cannot move without moving the user's own (test-windows
+// lists Wine's Documents with the command instead), so there the listing is left out.
+#ifdef Q_OS_WIN
+constexpr bool kListingFollowsDataHome = false;
+#else
+constexpr bool kListingFollowsDataHome = true;
+#endif
+
 struct Run {
     int ExitCode = -1;
     QJsonObject Json;
@@ -262,19 +272,21 @@ private slots:
         const QHash<QString, QByteArray> asTheGameLeftIt = FileHashes(game);
 
         // Listed as the window would list it, without changing a byte of the player's files.
-        const Run listed = RunCli({"profiles", "--json"}, dataHome);
-        QCOMPARE(listed.ExitCode, 0);
-        const QJsonArray profiles = listed.Json.value("profiles").toArray();
-        QCOMPARE(profiles.size(), 1);
-        const QJsonObject p = profiles.at(0).toObject();
-        QVERIFY(p.value("quick_save").toBool());
-        QCOMPARE(p.value("quick_save_form").toString(), form);
-        QVERIFY(!p.value("name").toString().isEmpty());
-        if (!name.isEmpty()) {
-            QCOMPARE(p.value("name").toString(), name);
-            QCOMPARE(p.value("company").toString(), company);
+        if (kListingFollowsDataHome) {
+            const Run listed = RunCli({"profiles", "--json"}, dataHome);
+            QCOMPARE(listed.ExitCode, 0);
+            const QJsonArray profiles = listed.Json.value("profiles").toArray();
+            QCOMPARE(profiles.size(), 1);
+            const QJsonObject p = profiles.at(0).toObject();
+            QVERIFY(p.value("quick_save").toBool());
+            QCOMPARE(p.value("quick_save_form").toString(), form);
+            QVERIFY(!p.value("name").toString().isEmpty());
+            if (!name.isEmpty()) {
+                QCOMPARE(p.value("name").toString(), name);
+                QCOMPARE(p.value("company").toString(), company);
+            }
+            QVERIFY(FileHashes(game) == asTheGameLeftIt);
         }
-        QVERIFY(FileHashes(game) == asTheGameLeftIt);
 
         // Loaded by the program's loader, which runs SII_Decrypt.exe on the save.
         const TSiiDecrypter decrypter(FBin);
@@ -428,13 +440,15 @@ private slots:
             QString error;
             QVERIFY2(savegen::WriteGameFolder(cat, opt, dataHome + "/Euro Truck Simulator 2", &error),
                      qPrintable(error));
-            const QHash<QString, QByteArray> written = FileHashes(dataHome);
-            const Run listed = RunCli({"profiles", "--json"}, dataHome);
-            QCOMPARE(listed.ExitCode, 0);
-            QVERIFY(FileHashes(dataHome) == written); // listing reads encrypted files through copies
-            const QJsonObject p = listed.Json.value("profiles").toArray().at(0).toObject();
-            QCOMPARE(p.value("name").toString(), QString("Kestrel Driver"));
-            QCOMPARE(p.value("quick_save_form").toString(), QString(k ? "encrypted" : "text"));
+            if (kListingFollowsDataHome) {
+                const QHash<QString, QByteArray> written = FileHashes(dataHome);
+                const Run listed = RunCli({"profiles", "--json"}, dataHome);
+                QCOMPARE(listed.ExitCode, 0);
+                QVERIFY(FileHashes(dataHome) == written); // listing reads encrypted files through copies
+                const QJsonObject p = listed.Json.value("profiles").toArray().at(0).toObject();
+                QCOMPARE(p.value("name").toString(), QString("Kestrel Driver"));
+                QCOMPARE(p.value("quick_save_form").toString(), QString(k ? "encrypted" : "text"));
+            }
             const QString save = dataHome + "/Euro Truck Simulator 2/profiles/" +
                                  savegen::ProfileFolderName("Kestrel Driver") + "/save/quicksave/game.sii";
             const QByteArray before = [&] {

@@ -48,6 +48,10 @@ class TestCli : public QObject {
 private slots:
     void profilesOfGeneratedFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("The command lists the Documents folder Windows names, which a test cannot move "
+              "(test-windows lists Wine's Documents with it instead)");
+#endif
         QTemporaryDir home;
         const QString game = home.path() + "/.local/share/Euro Truck Simulator 2";
         savegen::Options opt;

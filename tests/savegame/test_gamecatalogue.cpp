@@ -363,7 +363,10 @@ private slots:
                  qPrintable(report.DefinitionProblems.First.first()));
         QVERIFY(DefinitionProblemsText(report, TLanguageTexts()).contains("city.faultymod.sii"));
 
-        // The command line finds mods where the game keeps them.
+        // The command line finds mods where the game keeps them: below the data folder the test
+        // points it to. On Windows that is the Documents folder Windows names, which a test cannot
+        // move.
+#ifndef Q_OS_WIN
         const QString gameDocuments = FDir.filePath(QStringLiteral("share/Euro Truck Simulator 2"));
         QVERIFY(QDir().mkpath(gameDocuments));
         QVERIFY(QFile::link(FMods, gameDocuments + QStringLiteral("/mod")));
@@ -373,6 +376,7 @@ private slots:
         QVERIFY2(cli.Out.contains("definition problems: ") && cli.Out.contains("city.faultymod.sii"),
                  cli.Out.constData());
         QVERIFY2(cli.Out.contains("skipped ghost: not found"), cli.Out.constData());
+#endif
     }
 
     void skippedSourceTexts_data()

@@ -131,6 +131,10 @@ private slots:
     // the profiles of all of them are listed, each place's profiles in the folder's own order.
     void listsEveryPlace()
     {
+#ifdef Q_OS_WIN
+        QSKIP("The places of Linux, below HOME; Windows names Documents itself, which a test cannot move "
+              "(windowsPlacesWithAFakeSteam checks the Windows places through the same code)");
+#endif
         const QString home = FHome.path();
         const QString native = home + "/.local/share/Euro Truck Simulator 2/";
         const QString steam = home + "/.local/share/Steam/";
