@@ -36,4 +36,17 @@ inline void WriteGeneratedGameFolder(const QString &GameFolder, const QString &P
              qPrintable(error));
 }
 
+// Two profiles whose saves are stored encrypted, as the game often stores them: the window needs
+// the decrypter to read them.
+inline bool WriteEncryptedGameFolder(const QString &GameFolder)
+{
+    QDir(GameFolder).removeRecursively();
+    kvn::savegen::Options options;
+    options.Seed = 11;
+    options.Lines = 3000;
+    options.Profiles = 2;
+    options.Forms = {kvn::savegen::SaveForm::Encrypted};
+    return kvn::savegen::WriteGameFolder(kvn::savegen::Catalogue::FromResources(), options, GameFolder);
+}
+
 } // namespace kvntest

@@ -884,13 +884,7 @@ void TestPlayerFlow::encryptedSaveLoadsGarbageDoesNot()
     QVERIFY(QFile::copy(KVN_BIN_DIR "/SII_Decrypt.exe", programFolder.path() + "/SII_Decrypt.exe"));
     QFile::setPermissions(programFolder.path() + "/SII_Decrypt.exe",
                           QFile::permissions(programFolder.path() + "/SII_Decrypt.exe") | QFileDevice::ExeOwner);
-    QDir(FGameFolder).removeRecursively();
-    savegen::Options options;
-    options.Seed = 11;
-    options.Lines = 3000;
-    options.Profiles = 2;
-    options.Forms = {savegen::SaveForm::Encrypted};
-    QVERIFY(savegen::WriteGameFolder(savegen::Catalogue::FromResources(), options, FGameFolder));
+    QVERIFY(kvntest::WriteEncryptedGameFolder(FGameFolder));
 
     TPlayer player(programFolder.path() + "/");
     TFormMain &form = *player.Form;

@@ -337,13 +337,7 @@ void TestWindowFlow::busyWindowRefusesOtherWork()
                                       .arg(started, KVN_BIN_DIR "/SII_Decrypt.exe")
                                       .toUtf8()));
     QVERIFY(QFile::setPermissions(decrypter, QFile::permissions(decrypter) | QFileDevice::ExeOwner));
-    QDir(FGameFolder).removeRecursively();
-    savegen::Options options;
-    options.Seed = 11;
-    options.Lines = 3000;
-    options.Profiles = 2;
-    options.Forms = {savegen::SaveForm::Encrypted};
-    QVERIFY(savegen::WriteGameFolder(savegen::Catalogue::FromResources(), options, FGameFolder));
+    QVERIFY(kvntest::WriteEncryptedGameFolder(FGameFolder));
 
     TPlayer player(programFolder.path() + "/");
     TFormMain &form = *player.Form;
